@@ -1,0 +1,94 @@
+// The one interface through which everything above the host layer reaches the
+// operating system: run inputs, the multiplex answers, the drive view with its
+// short (8.3) names, file handles, long-name services and the console.
+// A realisation for each operating system stands behind it (posix/ here), and
+// tests may stand a fake in its place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cartrix::host {
+
+// What a refused host call means, independent of how the operating system
+// spells it. The file services turn these into failure numbers.
+enum class HostError {
+  kNone,
+  kFileNotFound,      // no such file (the directory exists)
+  kPathNotFound,      // a directory on the way does not exist
+  kAccessDenied,      // permission refused, or the name is a directory
+  kTooManyOpenFiles,  // no handle left
+  kDirectoryFull,     // the directory cannot take another entry
+  kWriteProtected,    // read-only file system
+  kSharingViolation,  // another program holds the file
+  kLockViolation,     // a locked region
+  kDiskFull,          // no room for the bytes
+  kIoError,           // the device failed
+  kOther,             // any other refusal
+};
+
+enum class Access { kReadOnly, kWriteOnly, kReadWrite };
+
+using FileHandle = int;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The text typed after the program name, as the host hands it over (not
+  // folded, not trimmed).
+  virtual std::string CommandTail() = 0;
+  // The environment entries in their order, each "NAME=value".
+  virtual std::vector<std::string> EnvironmentEntries() = 0;
+  // The AX word a multiplex query (INT 2Fh) leaves for the given AX.
+  virtual std::uint16_t Multiplex(std::uint16_t ax) = 0;
+
+  // Drive view. The current drive letter (upper case), and the current
+  // directory of a drive without drive, leading or trailing "\"
+  // ("WORK\MAPS", "" for the root); nothing when the drive does not exist.
+  virtual char CurrentDrive() = 0;
+  virtual std::optional<std::string> CurrentDirectory(char drive) = 0;
+  // Longest absolute name, drive included, that the file services accept.
+  virtual std::size_t MaxPathLength() = 0;
+
+  // Files, named by absolute short names as the name shaping makes them
+  // ("C:\WORK\CARTRIXQ.TMP"). Create makes a new empty file, or empties an
+  // existing one, and opens it for reading and writing.
+  virtual HostError Open(std::string_view dosName, Access access, FileHandle* handle) = 0;
+  virtual HostError Create(std::string_view dosName, FileHandle* handle) = 0;
+  virtual HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) = 0;
+  virtual HostError Write(FileHandle handle, const char* bytes, std::size_t count,
+                          std::size_t* written) = 0;
+  // Moves the file position to offset (from the start, or from the end when
+  // fromEnd is set) and tells the new position.
+  virtual HostError Seek(FileHandle handle, std::int64_t offset, bool fromEnd,
+                         std::uint64_t* position) = 0;
+  // Sets the length of the file to its current position.
+  virtual HostError CutAtPosition(FileHandle handle) = 0;
+  virtual HostError Close(FileHandle handle) = 0;
+
+  // Long names. ShortPath gives the absolute short path of an existing file
+  // or directory given by a long or short name (letter case not minded);
+  // nothing when there is none. RenameLong gives a file a long name; false
+  // when the host refuses, in which case nothing changed.
+  virtual std::optional<std::string> ShortPath(std::string_view name) = 0;
+  virtual bool RenameLong(std::string_view oldName, std::string_view newName) = 0;
+
+  // Console. IsConsole asks whether standard input (0) or output (1) is a
+  // terminal. WriteOutput writes bytes to standard output at once, unbuffered
+  // and untranslated.
+  virtual bool IsConsole(int standardHandle) = 0;
+  virtual void WriteOutput(std::string_view bytes) = 0;
+  // Break keys: the number of the signal that asked the run to stop since the
+  // last call (0 for none); the event is taken, so the next call gives 0.
+  virtual int TakeBreakEvent() = 0;
+  // The key prompt's wait: drop keys typed ahead, wait for one key press
+  // without echo (Ctrl-C counts as a key), and leave the terminal as it was.
+  virtual void WaitForKey() = 0;
+};
+
+}  // namespace cartrix::host

@@ -1,0 +1,45 @@
+// Text helpers with the run's position rules.
+#include "host/text.h"
+
+namespace cartrix::host {
+
+Int16 Length(std::string_view text) { return Int16(static_cast<long long>(text.size())); }
+
+std::string_view Mid(std::string_view text, Int16 start, Int16 count) {
+  if (start.value() < 1 || count.value() < 0) Fail(kIllegalFunctionCall);
+  const std::size_t from = static_cast<std::size_t>(start.value() - 1);
+  if (from >= text.size()) return {};
+  return text.substr(from, static_cast<std::size_t>(count.value()));
+}
+
+std::string_view MidToEnd(std::string_view text, Int16 start) {
+  if (start.value() < 1) Fail(kIllegalFunctionCall);
+  const std::size_t from = static_cast<std::size_t>(start.value() - 1);
+  if (from >= text.size()) return {};
+  return text.substr(from);
+}
+
+Int16 Find(Int16 start, std::string_view text, std::string_view pattern) {
+  if (start.value() < 1) Fail(kIllegalFunctionCall);
+  const std::size_t from = static_cast<std::size_t>(start.value() - 1);
+  if (from > text.size()) return Int16(0);
+  const std::size_t at = text.find(pattern, from);
+  if (at == std::string_view::npos) return Int16(0);
+  return Int16(static_cast<long long>(at + 1));
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& byte : upper) {
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace cartrix::host

@@ -1,0 +1,33 @@
+// Text helpers with the position rules of the run: positions count from 1, a
+// search that finds nothing gives 0, and a negative count or a position
+// before the first character raises failure 5, "Illegal function call".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/int16.h"
+
+namespace cartrix::host {
+
+// Length of a text as a 16-bit count.
+Int16 Length(std::string_view text);
+
+// count characters from position start (fewer when the text ends first; none
+// when start lies beyond its end). start < 1 or count < 0 raise failure 5.
+std::string_view Mid(std::string_view text, Int16 start, Int16 count);
+
+// The characters from position start to the end.
+std::string_view MidToEnd(std::string_view text, Int16 start);
+
+// First position, searching from position start, of pattern in text; 0 when
+// absent. start < 1 raises failure 5.
+Int16 Find(Int16 start, std::string_view text, std::string_view pattern);
+
+// a-z turned into A-Z; every other byte unchanged.
+std::string UpperCase(std::string_view text);
+
+// Leading and trailing blanks (code 32 only) removed.
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace cartrix::host
