@@ -17,12 +17,6 @@ namespace cartrix::host {
 
 enum class ChannelMode : int { kRead = 1, kWrite = 2, kAppend = 8 };
 
-// The name as the file services use it: drive, colon, absolute directory and
-// an upper-case 8.3 file name ("C:\WORK\CARTRIXQ.TMP"). Raises 52 for an empty
-// name, 68 for a relative name on a drive without current directory and 64
-// for a name it cannot shape.
-std::string ShapeFileName(std::string_view name, Platform& platform);
-
 class TextFiles {
  public:
   explicit TextFiles(Platform& platform);
