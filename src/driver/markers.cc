@@ -1,0 +1,62 @@
+// One pass over the line for the common start "] You" of all five markers.
+#include "driver/markers.h"
+
+#include <cstring>
+
+namespace cartrix::driver {
+namespace {
+
+constexpr std::string_view kPrefix = "] You";
+
+// What may follow "] You" for each marker.
+constexpr std::string_view kLocationTail = "r location is ";  // 19 in all
+constexpr std::string_view kZoneTail = " have entered ";      // 19 in all
+constexpr std::string_view kSayTail = " say,";
+
+bool StartsWith(std::string_view text, std::size_t at, std::string_view what) {
+  return text.size() - at >= what.size() && std::memcmp(text.data() + at, what.data(), what.size()) == 0;
+}
+
+void Record(Marker& marker, std::size_t at, std::size_t length) {
+  if (!marker.found()) {
+    marker.position = host::Int16(static_cast<long long>(at + 1));
+    marker.fieldStart = host::Int16(static_cast<long long>(at + 1 + length));
+  }
+}
+
+}  // namespace
+
+MarkerPositions FindMarkers(std::string_view line) {
+  MarkerPositions classic;  // location and zone are kept here too
+  MarkerPositions current;  // the say sentences in their current form
+  std::size_t at = 0;
+  while ((at = line.find(kPrefix, at)) != std::string_view::npos) {
+    const std::size_t next = at + kPrefix.size();
+    if (StartsWith(line, next, kLocationTail)) {
+      Record(classic.location, at, kPrefix.size() + kLocationTail.size());
+    } else if (StartsWith(line, next, kZoneTail)) {
+      Record(classic.zone, at, kPrefix.size() + kZoneTail.size());
+    } else if (StartsWith(line, next, kSayTail)) {
+      std::size_t quote = next + kSayTail.size();
+      MarkerPositions* form = &classic;
+      if (quote < line.size() && line[quote] == ' ') {
+        ++quote;
+        form = &current;
+      }
+      if (quote < line.size() && line[quote] == '"') {
+        const std::size_t word = quote + 1;
+        const std::size_t length = word - at;
+        if (StartsWith(line, word, "BEGIN ")) Record(form->begin, at, length + 6);
+        else if (StartsWith(line, word, "END ")) Record(form->end, at, length + 4);
+        else if (StartsWith(line, word, "PLACE ")) Record(form->place, at, length + 6);
+      }
+    }
+    at = next;
+  }
+  if (!classic.begin.found()) classic.begin = current.begin;
+  if (!classic.end.found()) classic.end = current.end;
+  if (!classic.place.found()) classic.place = current.place;
+  return classic;
+}
+
+}  // namespace cartrix::driver

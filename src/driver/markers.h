@@ -1,0 +1,32 @@
+// The five marker texts of a log line and the one scan that finds them all.
+#pragma once
+
+#include <string_view>
+
+#include "host/int16.h"
+
+namespace cartrix::driver {
+
+// Where a marker stands (from 1; 0 when absent) and where the text after it
+// begins.
+struct Marker {
+  host::Int16 position;
+  host::Int16 fieldStart;
+
+  bool found() const { return position.value() > 0; }
+};
+
+struct MarkerPositions {
+  Marker begin;
+  Marker location;
+  Marker end;
+  Marker zone;
+  Marker place;
+};
+
+// Finds each marker at its first place in the line. The player's sentences
+// are matched in the classic form `] You say,"BEGIN ` and, when that form is
+// absent from the line, in the current form `] You say, "BEGIN `.
+MarkerPositions FindMarkers(std::string_view line);
+
+}  // namespace cartrix::driver

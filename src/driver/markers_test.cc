@@ -1,0 +1,69 @@
+// The marker scan: each marker at its first place, both say forms, and the
+// start of the text after each marker.
+#include "driver/markers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace cartrix::driver {
+namespace {
+
+struct Expected {
+  int begin, beginField, location, end, zone, place, placeField;
+};
+
+struct MarkerCase {
+  std::string line;
+  Expected expected;
+};
+
+class MarkerTest : public testing::TestWithParam<MarkerCase> {};
+
+TEST_P(MarkerTest, FindsEachMarkerAtItsFirstPlace) {
+  const MarkerCase& c = GetParam();
+  const MarkerPositions m = FindMarkers(c.line);
+  EXPECT_EQ(m.begin.position.value(), c.expected.begin);
+  if (c.expected.begin > 0) EXPECT_EQ(m.begin.fieldStart.value(), c.expected.beginField);
+  EXPECT_EQ(m.location.position.value(), c.expected.location);
+  if (c.expected.location > 0) {
+    EXPECT_EQ(m.location.fieldStart.value(), c.expected.location + 19);
+  }
+  EXPECT_EQ(m.end.position.value(), c.expected.end);
+  EXPECT_EQ(m.zone.position.value(), c.expected.zone);
+  if (c.expected.zone > 0) EXPECT_EQ(m.zone.fieldStart.value(), c.expected.zone + 19);
+  EXPECT_EQ(m.place.position.value(), c.expected.place);
+  if (c.expected.place > 0) EXPECT_EQ(m.place.fieldStart.value(), c.expected.placeField);
+}
+
+// Positions count from 1; "(1)[T] " puts the "]" at position 6.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MarkerTest,
+    testing::Values(
+        MarkerCase{"", {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You hit a gnoll for 42 points of crushing damage.", {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You say,\"BEGIN OUTLINE\"", {6, 23, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You say, \"BEGIN OUTLINE\"", {6, 24, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You say,\"END OUTLINE\"", {0, 0, 0, 6, 0, 0, 0}},
+        MarkerCase{"(1)[T] You say, \"END\"", {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You say, \"PLACE Gate\"", {0, 0, 0, 0, 0, 6, 24}},
+        MarkerCase{"(1)[T] You say,\"PLACE Gate\"", {0, 0, 0, 0, 0, 6, 23}},
+        MarkerCase{"(1)[T] Your location is 1.00, 2.00, 3.00.  Your", {0, 0, 6, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You have entered Qeynos Harbor.", {0, 0, 0, 0, 6, 0, 0}},
+        // Case matters, and other channels are not the player's /say.
+        MarkerCase{"(1)[T] You say,\"begin outline\"", {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You say to the group, \"BEGIN PATH\"", {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] YOU say,\"BEGIN PATH\"", {0, 0, 0, 0, 0, 0, 0}},
+        // The classic form wins over an earlier current form.
+        MarkerCase{"] You say, \"BEGIN A\"] You say,\"BEGIN B\"", {21, 38, 0, 0, 0, 0, 0}},
+        // The first of two places counts.
+        MarkerCase{"] You say,\"END \"] You say,\"END \"", {0, 0, 0, 1, 0, 0, 0}},
+        // Several markers in one line, each found.
+        MarkerCase{"] You say,\"PLACE x\"] Your location is 1, 2, 3.] You have entered Z.",
+                   {0, 0, 20, 0, 47, 1, 18}},
+        // A marker cut off by the end of the line is no marker.
+        MarkerCase{"(1)[T] You say,\"BEGIN", {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You have entered", {0, 0, 0, 0, 0, 0, 0}}));
+
+}  // namespace
+}  // namespace cartrix::driver

@@ -1,0 +1,101 @@
+// The life of one run.
+#include "driver/run_driver.h"
+
+#include <new>
+#include <string>
+
+#include "driver/run_state.h"
+#include "driver/usage_text.h"
+#include "host/host_version.h"
+#include "host/long_names.h"
+#include "host/run_ending.h"
+#include "host/text.h"
+#include "interpreter/drawing_commands.h"
+#include "interpreter/location_report.h"
+#include "zones/zone_commit.h"
+#include "zones/zone_tracker.h"
+
+namespace cartrix::driver {
+namespace {
+
+using host::ChannelMode;
+using host::CheckBreak;
+
+// Takes the source name and checks the host; false when the usage text was
+// shown instead.
+bool StartUp(RunState& run) {
+  host::Platform& platform = run.host.platform;
+  run.sourceName = host::TrimBlanks(host::GetCommandTail(platform));
+  run.draw.previous = interpreter::kNoPoint;
+  const host::HostVersion version = host::QueryHostVersion(platform);
+  run.hostVersion = version.hostVersion;
+  run.clipboardHost = version.clipboardHost;
+  CheckBreak(run.host);
+  if (run.sourceName.empty() || run.sourceName == "/?") {
+    for (std::string_view line : kUsageText) {
+      CheckBreak(run.host);
+      run.host.console.PrintLine(line);
+    }
+    return false;
+  }
+  if (run.hostVersion.value() >= 4) {
+    std::string pathBuffer = host::NewPathBuffer();
+    if (host::GetShortPath(platform, pathBuffer, run.sourceName + '\0').value() == 0) {
+      run.sourceName = host::TrimNul(pathBuffer);
+    }
+  } else {
+    run.host.console.PrintLine("ERROR! Cartrix cannot run without Windows 32-bit or better");
+  }
+  run.zone.parsedZone = zones::kFirstZone;
+  run.zone.currentZone = zones::kFirstZone;
+  CheckBreak(run.host);
+  run.host.files.OpenChannel(run.sourceName, kLogChannel, ChannelMode::kRead);
+  CheckBreak(run.host);
+  run.host.files.OpenChannel(kStagingFileName, kStagingChannel, ChannelMode::kWrite);
+  return true;
+}
+
+void ReadLoop(RunState& run) {
+  host::TextFiles& files = run.host.files;
+  while (!files.AtEndOfInput(kLogChannel)) {
+    CheckBreak(run.host);
+    files.ReadLine(kLogChannel, run.line);
+    run.markers = FindMarkers(run.line);
+    zones::HandleZone(run);
+    interpreter::HandleBegin(run);
+    interpreter::HandleEndAndZoneReset(run);
+    interpreter::HandlePlace(run);
+    interpreter::HandleLocation(run);
+  }
+}
+
+void CommitLastZone(RunState& run) {
+  run.host.files.CloseAll();
+  CheckBreak(run.host);
+  zones::CommitZone(run, run.zone.currentZone);
+  run.host.files.CloseAll();
+}
+
+}  // namespace
+
+int RunCartrix(host::Platform& platform) {
+  RunState run(platform);
+  try {
+    run.host.console.StartRun();
+    if (StartUp(run)) {
+      ReadLoop(run);
+      CommitLastZone(run);
+    }
+    return host::EndRun(run.host, 0);
+  } catch (const host::Failure& failure) {
+    return host::ReportFatal(run.host, failure);
+  } catch (const host::NormalEnd& end) {
+    return host::EndRun(run.host, end.status);
+  } catch (const host::BreakEnd& end) {
+    return host::ReportBreak(run.host, end.signal);
+  } catch (const std::bad_alloc&) {
+    return host::ReportFatal(run.host, host::Failure{host::kOutOfMemory, host::SiteOf(std::source_location::current())});
+  }
+}
+
+}  // namespace cartrix::driver

@@ -1,0 +1,38 @@
+// Everything one run knows, alive from start-up to the end of the run. The
+// driver owns it and hands it to each line handler.
+#pragma once
+
+#include <string>
+
+#include "driver/markers.h"
+#include "host/host.h"
+#include "host/int16.h"
+#include "interpreter/draw_state.h"
+#include "zones/zone_state.h"
+
+namespace cartrix::driver {
+
+// The channels of a run.
+inline constexpr int kLogChannel = 1;
+inline constexpr int kStagingChannel = 2;
+inline constexpr int kZoneChannel = 4;
+
+// The staging file, in the current directory.
+inline constexpr std::string_view kStagingFileName = "cartrixq.tmp";
+
+struct RunState {
+  explicit RunState(host::Platform& platform) : host(platform) {}
+
+  host::Host host;
+  std::string sourceName;
+  host::Int16 hostVersion;
+  host::Int16 clipboardHost;
+  std::string line;  // the log line being handled
+  MarkerPositions markers;
+  interpreter::DrawState draw;
+  zones::ZoneState zone;
+  // A record went to the staging file since the last zone change.
+  bool pendingSegments = false;
+};
+
+}  // namespace cartrix::driver

@@ -1,0 +1,20 @@
+// The host services one run uses, held together: the platform, the file
+// channels and the console.
+#pragma once
+
+#include "host/console.h"
+#include "host/platform.h"
+#include "host/text_file.h"
+
+namespace cartrix::host {
+
+struct Host {
+  explicit Host(Platform& hostPlatform)
+      : platform(hostPlatform), files(hostPlatform), console(hostPlatform) {}
+
+  Platform& platform;
+  TextFiles files;
+  Console console;
+};
+
+}  // namespace cartrix::host

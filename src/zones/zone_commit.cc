@@ -1,0 +1,58 @@
+// The zone file commit by append or by rename.
+#include "zones/zone_commit.h"
+
+#include <string>
+
+#include "host/failure.h"
+#include "host/long_names.h"
+#include "host/run_ending.h"
+#include "host/text.h"
+
+namespace cartrix::zones {
+namespace {
+
+using driver::kStagingChannel;
+using driver::kStagingFileName;
+using driver::kZoneChannel;
+
+void AppendStagingFile(driver::RunState& run, std::string_view name) {
+  host::TextFiles& files = run.host.files;
+  host::CheckBreak(run.host);
+  files.OpenChannel(name, kZoneChannel, host::ChannelMode::kAppend);
+  host::CheckBreak(run.host);
+  files.OpenChannel(kStagingFileName, kStagingChannel, host::ChannelMode::kRead);
+  std::string record;
+  while (!files.AtEndOfInput(kStagingChannel)) {
+    host::CheckBreak(run.host);
+    files.ReadLine(kStagingChannel, record);
+    files.FillTemplate(kZoneChannel, "&", {record});
+  }
+  files.CloseChannel(kStagingChannel);
+  files.CloseChannel(kZoneChannel);
+}
+
+}  // namespace
+
+void CommitZone(driver::RunState& run, std::string_view zone) {
+  // The zone name comes from the log: it must not lead out of the maps folder.
+  if (zone.find_first_of("/\\") != std::string_view::npos) host::Fail(host::kBadFileName);
+  const std::string longName = std::string(zone) + ".txt";
+  std::string name = longName;
+  if (host::Length(zone).value() > 8) {
+    std::string pathBuffer = host::NewPathBuffer();
+    if (host::GetShortPath(run.host.platform, pathBuffer, name + '\0').value() == 0) {
+      name = host::TrimNul(pathBuffer);
+    }
+    if (name == longName) {
+      host::CheckBreak(run.host);
+      if (host::LFNRen(run.host.platform, kStagingFileName, name).value() != 0) {
+        run.host.console.PrintLine("ERROR! LFNRen Function did not complete successfully.");
+        throw host::NormalEnd{1};
+      }
+      return;
+    }
+  }
+  AppendStagingFile(run, name);
+}
+
+}  // namespace cartrix::zones

@@ -1,0 +1,17 @@
+// Moving the staging file's records into a zone's file, "<zone>.txt" in the
+// current directory: appended to an existing file (found through its short
+// alias when the name is long), or, for a new long-named zone, the staging
+// file renamed to the long name.
+#pragma once
+
+#include <string_view>
+
+#include "driver/run_state.h"
+
+namespace cartrix::zones {
+
+// The staging file must be closed. Ends the run with status 1 after the
+// message when the host refuses the rename.
+void CommitZone(driver::RunState& run, std::string_view zone);
+
+}  // namespace cartrix::zones

@@ -1,0 +1,29 @@
+// The zone handler, first of the line handlers.
+#include "zones/zone_tracker.h"
+
+#include "host/run_ending.h"
+#include "host/text.h"
+#include "zones/zone_commit.h"
+
+namespace cartrix::zones {
+
+void HandleZone(driver::RunState& run) {
+  const driver::Marker& zone = run.markers.zone;
+  if (!zone.found()) return;
+  const host::Int16 start = zone.fieldStart;
+  // The name runs up to the sentence's closing character.
+  run.zone.parsedZone = host::Mid(run.line, start, host::Length(run.line) - start);
+  if (run.zone.parsedZone == run.zone.currentZone) return;
+  if (run.pendingSegments) {
+    host::CheckBreak(run.host);
+    run.host.files.CloseChannel(driver::kStagingChannel);
+    CommitZone(run, run.zone.currentZone);
+    host::CheckBreak(run.host);
+    run.host.files.OpenChannel(driver::kStagingFileName, driver::kStagingChannel,
+                               host::ChannelMode::kWrite);
+  }
+  run.pendingSegments = false;
+  run.zone.currentZone = run.zone.parsedZone;
+}
+
+}  // namespace cartrix::zones

@@ -1,0 +1,12 @@
+// Zone lines: "] You have entered Name." When the player enters another zone
+// while records are pending, the staging file goes to the old zone's file and
+// starts afresh.
+#pragma once
+
+#include "driver/run_state.h"
+
+namespace cartrix::zones {
+
+void HandleZone(driver::RunState& run);
+
+}  // namespace cartrix::zones
