@@ -1,2 +1,10 @@
 // Entry point: wires the POSIX host to the run driver.
-int main() { return 0; }
+#include "driver/run_driver.h"
+#include "host/posix/posix_platform.h"
+
+extern char** environ;
+
+int main(int argc, char** argv) {
+  cartrix::host::PosixPlatform platform(argc, argv, environ);
+  return cartrix::driver::RunCartrix(platform);
+}
