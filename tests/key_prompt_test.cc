@@ -70,7 +70,11 @@ struct PtyRun {
 // Starts the tool on a log that does not exist, in a fresh directory, with a
 // pseudo-terminal as its console.
 void StartOnMissingLog(PtyRun& run, Redirect redirect, const std::string& directory) {
-  run.pid = forkpty(&run.master, nullptr, nullptr, nullptr);
+  // Output processing off, so the bytes arrive as the tool wrote them.
+  termios settings{};
+  cfmakeraw(&settings);
+  settings.c_lflag |= ECHO | ICANON | ISIG;
+  run.pid = forkpty(&run.master, nullptr, &settings, nullptr);
   ASSERT_GE(run.pid, 0);
   if (run.pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(120);
@@ -81,7 +85,7 @@ void StartOnMissingLog(PtyRun& run, Redirect redirect, const std::string& direct
       const int file = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(file, 1);
     }
-    execl(CARTRIX_BINARY, CARTRIX_BINARY, "no-such-log.txt", static_cast<char*>(nullptr));
+    execl(CARTRIX_BINARY, CARTRIX_BINARY, "nolog.txt", static_cast<char*>(nullptr));
     _exit(121);
   }
 }

@@ -24,16 +24,22 @@ TEST_P(MarkerTest, FindsEachMarkerAtItsFirstPlace) {
   const MarkerCase& c = GetParam();
   const MarkerPositions m = FindMarkers(c.line);
   EXPECT_EQ(m.begin.position.value(), c.expected.begin);
-  if (c.expected.begin > 0) EXPECT_EQ(m.begin.fieldStart.value(), c.expected.beginField);
+  if (c.expected.begin > 0) {
+    EXPECT_EQ(m.begin.fieldStart.value(), c.expected.beginField);
+  }
   EXPECT_EQ(m.location.position.value(), c.expected.location);
   if (c.expected.location > 0) {
     EXPECT_EQ(m.location.fieldStart.value(), c.expected.location + 19);
   }
   EXPECT_EQ(m.end.position.value(), c.expected.end);
   EXPECT_EQ(m.zone.position.value(), c.expected.zone);
-  if (c.expected.zone > 0) EXPECT_EQ(m.zone.fieldStart.value(), c.expected.zone + 19);
+  if (c.expected.zone > 0) {
+    EXPECT_EQ(m.zone.fieldStart.value(), c.expected.zone + 19);
+  }
   EXPECT_EQ(m.place.position.value(), c.expected.place);
-  if (c.expected.place > 0) EXPECT_EQ(m.place.fieldStart.value(), c.expected.placeField);
+  if (c.expected.place > 0) {
+    EXPECT_EQ(m.place.fieldStart.value(), c.expected.placeField);
+  }
 }
 
 // Positions count from 1; "(1)[T] " puts the "]" at position 6.
