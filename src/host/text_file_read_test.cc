@@ -169,10 +169,11 @@ TEST_F(ReadChannelTest, AtEndOfInputLooksWithoutConsuming) {
 }
 
 TEST_F(ReadChannelTest, NothingAfterTheMarkIsRead) {
-  // The mark opens the second block of four bytes; the host is asked for
-  // nothing after that block.
-  Open("ABC\r\x1A\r\nDEF\r\nGHI\r\n", 4);
+  // The mark is the second byte of the second block of four bytes; the host
+  // is asked for nothing after that block.
+  Open("ABC\rD\x1A\r\nDEF\r\nGHI\r\n", 4);
   EXPECT_EQ(Next(), "ABC");
+  EXPECT_EQ(Next(), "D");
   EXPECT_TRUE(files->AtEndOfInput(1));
   const int reads = fake.calls.reads;
   EXPECT_EQ(reads, 2);
