@@ -6,6 +6,7 @@
 // couple of searches and one copy rather than a test per byte. A block is cut
 // short at its first end-of-file mark: the bytes up to the mark are the last
 // the channel ever gives.
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -30,6 +31,12 @@ void Take(std::string& line, const char* bytes, std::size_t count) {
   }
 }
 
+// Where byte stands in buffer between from and fill; fill when it does not.
+std::size_t Search(const char* buffer, std::size_t from, std::size_t fill, char byte) {
+  const void* at = std::memchr(buffer + from, byte, fill - from);
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - buffer) : fill;
+}
+
 }  // namespace
 
 bool TextFiles::HasNextByte(Channel& channel) {
@@ -38,20 +45,14 @@ bool TextFiles::HasNextByte(Channel& channel) {
   std::size_t got = 0;
   const HostError error = platform_.Read(channel.handle, channel.buffer.get(), blockSize_, &got);
   if (error != HostError::kNone) Fail(FileFailure(FileCall::kRead, error));
-  if (const void* mark = std::memchr(channel.buffer.get(), kEndOfFileMark, got)) {
-    got = static_cast<std::size_t>(static_cast<const char*>(mark) - channel.buffer.get());
-    channel.lastBlock = true;
-  }
-  if (got == 0) channel.lastBlock = true;
-  channel.fill = got;
+  const std::size_t mark = Search(channel.buffer.get(), 0, got, kEndOfFileMark);
+  channel.lastBlock = mark < got || got == 0;
+  channel.fill = mark;
   channel.position = 0;
   for (std::size_t i = 0; i < kLineBytes.size(); ++i) {
-    const void* at = std::memchr(channel.buffer.get(), kLineBytes[i], got);
-    channel.next[i] = at ? static_cast<std::size_t>(static_cast<const char*>(at) -
-                                                    channel.buffer.get())
-                         : got;
+    channel.next[i] = Search(channel.buffer.get(), 0, mark, kLineBytes[i]);
   }
-  return got != 0;
+  return mark != 0;
 }
 
 std::size_t TextFiles::NextLineByte(Channel& channel) {
@@ -59,10 +60,7 @@ std::size_t TextFiles::NextLineByte(Channel& channel) {
   for (std::size_t i = 0; i < kLineBytes.size(); ++i) {
     std::size_t& next = channel.next[i];
     if (next < channel.position) {
-      const char* from = channel.buffer.get() + channel.position;
-      const void* at = std::memchr(from, kLineBytes[i], channel.fill - channel.position);
-      next = at ? channel.position + static_cast<std::size_t>(static_cast<const char*>(at) - from)
-                : channel.fill;
+      next = Search(channel.buffer.get(), channel.position, channel.fill, kLineBytes[i]);
     }
     if (next < nearest) nearest = next;
   }
