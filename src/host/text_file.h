@@ -4,6 +4,7 @@
 // with CR LF line ends. Every failure is raised by number.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -19,7 +20,16 @@ enum class ChannelMode : int { kRead = 1, kWrite = 2, kAppend = 8 };
 
 class TextFiles {
  public:
-  explicit TextFiles(Platform& platform);
+  static constexpr int kLastChannel = 255;
+  // Bytes a channel moves per host read or write. Any size gives the same
+  // results; larger blocks mean fewer host calls.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+  // The longest line ReadLine returns; a longer one raises failure 5.
+  static constexpr std::size_t kLongestLine = 32766;
+
+  explicit TextFiles(Platform& platform, std::size_t blockSize = kBlockSize);
+  // Closes the open handles without writing pending bytes; the run's end
+  // calls CloseAll first.
   ~TextFiles();
   TextFiles(const TextFiles&) = delete;
   TextFiles& operator=(const TextFiles&) = delete;
@@ -44,9 +54,28 @@ class TextFiles {
 
  private:
   struct Channel;
-  Channel* Open(int channel) const;
+
+  // The open channel of a number; failure 52 when there is none.
+  Channel& Require(int channel) const;
+  // Opens the host file for a mode, creating it when the mode allows.
+  FileHandle OpenHandle(const std::string& name, ChannelMode mode);
+  // Moves an Append handle to where writing starts (see text_file.cc).
+  void FindAppendPosition(FileHandle handle);
+  // Reading: whether a next byte exists, taking a block from the host when
+  // the buffer is used up; and the place of the next CR, LF or NUL in the
+  // buffer (the fill count when none).
+  bool HasNextByte(Channel& channel);
+  std::size_t NextLineByte(Channel& channel);
+  // Writing: adds bytes to the buffer, writing full blocks; writes the
+  // pending bytes (cutting a Write file's old content first).
+  void Put(Channel& channel, std::string_view bytes);
+  void WritePending(Channel& channel);
+  // Closes and forgets the channel, then raises the failure.
+  [[noreturn]] void Drop(Channel& channel, int failure);
+
   Platform& platform_;
-  std::unique_ptr<std::unique_ptr<Channel>[]> channels_;  // index 1..255
+  std::size_t blockSize_;
+  std::array<std::unique_ptr<Channel>, kLastChannel + 1> channels_;  // index 1..255
 };
 
 }  // namespace cartrix::host

@@ -1,0 +1,274 @@
+// The in-memory host for unit tests.
+#include "host/testing/fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cartrix::host {
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '/') c = '\\';
+  }
+  return upper;
+}
+
+// "C:\WORK" for "C:\WORK\X.TXT", "C:\" for "C:\X.TXT".
+std::string Parent(const std::string& key) {
+  const std::size_t slash = key.find_last_of('\\');
+  if (slash == std::string::npos || slash <= 2) return key.substr(0, 2) + "\\";
+  return key.substr(0, slash);
+}
+
+const char* AccessName(Access access) {
+  switch (access) {
+    case Access::kReadOnly:
+      return "read-only";
+    case Access::kWriteOnly:
+      return "write-only";
+    case Access::kReadWrite:
+      return "read-write";
+  }
+  return "?";
+}
+
+bool MayRead(Access access) { return access != Access::kWriteOnly; }
+bool MayWrite(Access access) { return access != Access::kReadOnly; }
+
+}  // namespace
+
+std::string FakePlatform::Key(std::string_view name) const {
+  std::string key = Upper(name);
+  if (key.size() < 2 || key[1] != ':') key.insert(0, std::string(1, currentDrive) + ":");
+  if (key.size() == 2 || key[2] != '\\') {
+    const auto directory = currentDirectories.find(key[0]);
+    const std::string prefix =
+        directory == currentDirectories.end() || directory->second.empty()
+            ? "\\"
+            : "\\" + Upper(directory->second) + "\\";
+    key.insert(2, prefix);
+  }
+  if (key.size() > 3 && key.back() == '\\') key.pop_back();
+  return key;
+}
+
+void FakePlatform::SetFile(std::string_view dosName, std::string_view bytes) {
+  const std::string key = Key(dosName);
+  AddDirectory(Parent(key));
+  files_[key].bytes = std::string(bytes);
+}
+
+void FakePlatform::AddDirectory(std::string_view dosName) {
+  for (std::string key = Key(dosName);; key = Parent(key)) {
+    directories_.insert(key);
+    if (key.size() <= 3) break;
+  }
+}
+
+void FakePlatform::SetPermissions(std::string_view dosName, bool mayRead, bool mayWrite) {
+  File& file = files_.at(Key(dosName));  // the file must have been set
+  file.mayRead = mayRead;
+  file.mayWrite = mayWrite;
+}
+
+bool FakePlatform::HasFile(std::string_view dosName) const {
+  return files_.count(Key(dosName)) != 0;
+}
+
+std::string FakePlatform::Contents(std::string_view dosName) const {
+  const auto file = files_.find(Key(dosName));
+  return file == files_.end() ? std::string() : file->second.bytes;
+}
+
+std::vector<std::string> FakePlatform::FileNames() const {
+  std::vector<std::string> names;
+  for (const auto& [key, file] : files_) names.push_back(key);
+  return names;
+}
+
+void FakePlatform::Refuse(Call call, std::string_view dosName, HostError error, int times) {
+  refusals_.push_back({call, dosName.empty() ? std::string() : Key(dosName), error, times});
+}
+
+void FakePlatform::LimitNextWrite(std::string_view dosName, std::size_t bytes) {
+  writeLimits_[Key(dosName)] = bytes;
+}
+
+HostError FakePlatform::Refused(Call call, const std::string& key) {
+  for (auto refusal = refusals_.begin(); refusal != refusals_.end(); ++refusal) {
+    if (refusal->call != call || (!refusal->key.empty() && refusal->key != key)) continue;
+    const HostError error = refusal->error;
+    if (refusal->times != kEveryTime && --refusal->times <= 0) refusals_.erase(refusal);
+    return error;
+  }
+  return HostError::kNone;
+}
+
+FakePlatform::OpenFile* FakePlatform::Handle(FileHandle handle) {
+  const auto open = handles_.find(handle);
+  return open == handles_.end() ? nullptr : &open->second;
+}
+
+HostError FakePlatform::Check(const std::string& key) const {
+  if (directories_.count(key) != 0) return HostError::kAccessDenied;
+  if (directories_.count(Parent(key)) == 0) return HostError::kPathNotFound;
+  return HostError::kNone;
+}
+
+FileHandle FakePlatform::NewHandle(const std::string& key, Access access) {
+  handles_[nextHandle_] = OpenFile{key, access, 0};
+  return nextHandle_++;
+}
+
+std::uint16_t FakePlatform::Multiplex(std::uint16_t ax) {
+  multiplexQueries.push_back(ax);
+  const auto answer = multiplex.find(ax);
+  return answer == multiplex.end() ? ax : answer->second;
+}
+
+std::optional<std::string> FakePlatform::CurrentDirectory(char drive) {
+  const auto directory = currentDirectories.find(drive);
+  if (directory == currentDirectories.end()) return std::nullopt;
+  return directory->second;
+}
+
+HostError FakePlatform::Open(std::string_view dosName, Access access, FileHandle* handle) {
+  ++calls.opens;
+  const std::string key = Key(dosName);
+  log.push_back("Open " + key + " " + AccessName(access));
+  if (HostError error = Refused(Call::kOpen, key); error != HostError::kNone) return error;
+  if (HostError error = Check(key); error != HostError::kNone) return error;
+  const auto file = files_.find(key);
+  if (file == files_.end()) return HostError::kFileNotFound;
+  if ((MayRead(access) && !file->second.mayRead) || (MayWrite(access) && !file->second.mayWrite)) {
+    return HostError::kAccessDenied;
+  }
+  *handle = NewHandle(key, access);
+  return HostError::kNone;
+}
+
+HostError FakePlatform::Create(std::string_view dosName, FileHandle* handle) {
+  ++calls.creates;
+  const std::string key = Key(dosName);
+  log.push_back("Create " + key);
+  if (HostError error = Refused(Call::kCreate, key); error != HostError::kNone) return error;
+  if (HostError error = Check(key); error != HostError::kNone) return error;
+  const auto file = files_.find(key);
+  if (file != files_.end() && !file->second.mayWrite) return HostError::kAccessDenied;
+  files_[key].bytes.clear();
+  *handle = NewHandle(key, Access::kReadWrite);
+  return HostError::kNone;
+}
+
+HostError FakePlatform::Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) {
+  ++calls.reads;
+  *got = 0;
+  OpenFile* open = Handle(handle);
+  if (open == nullptr) return HostError::kOther;
+  log.push_back("Read " + open->key + " " + std::to_string(count));
+  if (HostError error = Refused(Call::kRead, open->key); error != HostError::kNone) return error;
+  const File& file = files_[open->key];
+  if (!MayRead(open->access) || !file.mayRead) return HostError::kAccessDenied;
+  if (open->position < file.bytes.size()) {
+    *got = std::min<std::size_t>(count, file.bytes.size() - open->position);
+    std::memcpy(bytes, file.bytes.data() + open->position, *got);
+    open->position += *got;
+  }
+  return HostError::kNone;
+}
+
+HostError FakePlatform::Write(FileHandle handle, const char* bytes, std::size_t count,
+                              std::size_t* written) {
+  ++calls.writes;
+  *written = 0;
+  OpenFile* open = Handle(handle);
+  if (open == nullptr) return HostError::kOther;
+  log.push_back("Write " + open->key + " " + std::to_string(count));
+  if (HostError error = Refused(Call::kWrite, open->key); error != HostError::kNone) return error;
+  File& file = files_[open->key];
+  if (!MayWrite(open->access) || !file.mayWrite) return HostError::kAccessDenied;
+  if (const auto limit = writeLimits_.find(open->key); limit != writeLimits_.end()) {
+    count = std::min(count, limit->second);
+    writeLimits_.erase(limit);
+  }
+  const std::size_t end = open->position + count;
+  if (file.bytes.size() < end) file.bytes.resize(end, '\0');
+  std::memcpy(file.bytes.data() + open->position, bytes, count);
+  open->position = end;
+  *written = count;
+  return HostError::kNone;
+}
+
+HostError FakePlatform::Seek(FileHandle handle, std::int64_t offset, bool fromEnd,
+                             std::uint64_t* position) {
+  ++calls.seeks;
+  OpenFile* open = Handle(handle);
+  if (open == nullptr) return HostError::kOther;
+  log.push_back("Seek " + open->key + " " + std::to_string(offset) + (fromEnd ? " from end" : ""));
+  if (HostError error = Refused(Call::kSeek, open->key); error != HostError::kNone) return error;
+  const std::int64_t base = fromEnd ? static_cast<std::int64_t>(files_[open->key].bytes.size()) : 0;
+  if (base + offset < 0) return HostError::kOther;
+  open->position = static_cast<std::uint64_t>(base + offset);
+  *position = open->position;
+  return HostError::kNone;
+}
+
+HostError FakePlatform::CutAtPosition(FileHandle handle) {
+  ++calls.cuts;
+  OpenFile* open = Handle(handle);
+  if (open == nullptr) return HostError::kOther;
+  log.push_back("Cut " + open->key + " " + std::to_string(open->position));
+  if (HostError error = Refused(Call::kCut, open->key); error != HostError::kNone) return error;
+  File& file = files_[open->key];
+  if (!MayWrite(open->access) || !file.mayWrite) return HostError::kAccessDenied;
+  file.bytes.resize(open->position, '\0');
+  return HostError::kNone;
+}
+
+HostError FakePlatform::Close(FileHandle handle) {
+  ++calls.closes;
+  OpenFile* open = Handle(handle);
+  if (open == nullptr) return HostError::kOther;
+  log.push_back("Close " + open->key);
+  const HostError error = Refused(Call::kClose, open->key);
+  handles_.erase(handle);
+  return error;
+}
+
+std::optional<std::string> FakePlatform::ShortPath(std::string_view name) {
+  for (const auto& [longName, shortName] : shortPaths) {
+    if (Upper(longName) == Upper(name)) return shortName;
+  }
+  return std::nullopt;
+}
+
+bool FakePlatform::RenameLong(std::string_view oldName, std::string_view newName) {
+  const std::string oldKey = Key(oldName);
+  const std::string newKey = Key(newName);
+  if (refuseRenames || files_.count(oldKey) == 0 || files_.count(newKey) != 0 ||
+      Check(newKey) != HostError::kNone) {
+    return false;
+  }
+  files_[newKey] = std::move(files_[oldKey]);
+  files_.erase(oldKey);
+  renames.emplace_back(oldName, newName);
+  return true;
+}
+
+bool FakePlatform::IsConsole(int standardHandle) {
+  if (standardHandle == 0) return inputIsConsole;
+  if (standardHandle == 1) return outputIsConsole;
+  return false;
+}
+
+int FakePlatform::TakeBreakEvent() {
+  if (breakEvents.empty()) return 0;
+  const int signal = breakEvents.front();
+  breakEvents.pop_front();
+  return signal;
+}
+
+}  // namespace cartrix::host

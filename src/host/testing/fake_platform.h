@@ -1,0 +1,139 @@
+// An in-memory host for unit tests: a drive view of files keyed by their DOS
+// name (letter case ignored), refusals that a test can inject per call and
+// file, counters of host calls, and settable run inputs and console answers.
+//
+// Usage:
+//   FakePlatform fake;                        // drive C:, directory C:\WORK
+//   fake.SetFile("C:\\WORK\\LOG.TXT", "A\r\nB\r\n");
+//   fake.Refuse(FakePlatform::Call::kCreate, "", HostError::kDirectoryFull);
+//   fake.LimitNextWrite("C:\\WORK\\OUT.TXT", 10);   // a disk that fills up
+//   fake.commandTail = " log.txt";
+//   ... run the code under test ...
+//   EXPECT_EQ(fake.Contents("c:\\work\\out.txt"), "...");
+//   EXPECT_EQ(fake.calls.reads, 1);
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/platform.h"
+
+namespace cartrix::host {
+
+class FakePlatform : public Platform {
+ public:
+  enum class Call { kOpen, kCreate, kRead, kWrite, kSeek, kCut, kClose };
+  static constexpr int kEveryTime = -1;
+
+  // Files and directories. Names are absolute DOS names ("C:\WORK\X.TXT");
+  // letter case does not matter and "/" counts as "\". SetFile creates or
+  // replaces a file and every directory above it. A file set before can be made
+  // unreadable or unwritable: an open, create, read or write that needs the
+  // missing right is refused with kAccessDenied.
+  void SetFile(std::string_view dosName, std::string_view bytes);
+  void AddDirectory(std::string_view dosName);
+  void SetPermissions(std::string_view dosName, bool mayRead, bool mayWrite);
+  bool HasFile(std::string_view dosName) const;
+  std::string Contents(std::string_view dosName) const;  // "" when missing
+  std::vector<std::string> FileNames() const;            // upper-case keys
+
+  // Refusals. The next `times` calls of that kind on the named file (an empty
+  // name: on any file) give error and change nothing. A refused Close still
+  // releases its handle, as a POSIX close does.
+  void Refuse(Call call, std::string_view dosName, HostError error, int times = 1);
+  // The next Write to the named file takes only the first `bytes` bytes and
+  // reports them written without error: a disk that is full.
+  void LimitNextWrite(std::string_view dosName, std::size_t bytes);
+
+  // How often each host file call was made, and every call in order as a
+  // line such as "Open C:\WORK\X.TXT read-write" or "Write C:\WORK\X.TXT 12".
+  struct Calls {
+    int opens = 0, creates = 0, reads = 0, writes = 0, seeks = 0, cuts = 0, closes = 0;
+  };
+  Calls calls;
+  std::vector<std::string> log;
+  std::size_t OpenHandleCount() const { return handles_.size(); }
+
+  // Run inputs and console.
+  std::string commandTail;
+  std::vector<std::string> environment;            // "NAME=value" entries
+  std::map<std::uint16_t, std::uint16_t> multiplex;  // an AX without answer comes back unchanged
+  std::vector<std::uint16_t> multiplexQueries;       // every AX asked, in order
+  char currentDrive = 'C';
+  std::map<char, std::string> currentDirectories = {{'C', "WORK"}};
+  std::size_t maxPathLength = 129;
+  std::map<std::string, std::string> shortPaths;  // long name (case ignored) -> short path
+  bool refuseRenames = false;                      // RenameLong answers false
+  std::vector<std::pair<std::string, std::string>> renames;  // every rename done
+  bool inputIsConsole = false;
+  bool outputIsConsole = false;
+  std::string output;           // everything WriteOutput received
+  std::deque<int> breakEvents;  // handed out one by one by TakeBreakEvent
+  int keyWaits = 0;
+
+  // Platform.
+  std::string CommandTail() override { return commandTail; }
+  std::vector<std::string> EnvironmentEntries() override { return environment; }
+  std::uint16_t Multiplex(std::uint16_t ax) override;
+  char CurrentDrive() override { return currentDrive; }
+  std::optional<std::string> CurrentDirectory(char drive) override;
+  std::size_t MaxPathLength() override { return maxPathLength; }
+  HostError Open(std::string_view dosName, Access access, FileHandle* handle) override;
+  HostError Create(std::string_view dosName, FileHandle* handle) override;
+  HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) override;
+  HostError Write(FileHandle handle, const char* bytes, std::size_t count,
+                  std::size_t* written) override;
+  HostError Seek(FileHandle handle, std::int64_t offset, bool fromEnd,
+                 std::uint64_t* position) override;
+  HostError CutAtPosition(FileHandle handle) override;
+  HostError Close(FileHandle handle) override;
+  std::optional<std::string> ShortPath(std::string_view name) override;
+  bool RenameLong(std::string_view oldName, std::string_view newName) override;
+  bool IsConsole(int standardHandle) override;
+  void WriteOutput(std::string_view bytes) override { output += bytes; }
+  int TakeBreakEvent() override;
+  void WaitForKey() override { ++keyWaits; }
+
+ private:
+  struct File {
+    std::string bytes;
+    bool mayRead = true;
+    bool mayWrite = true;
+  };
+  struct OpenFile {
+    std::string key;
+    Access access;
+    std::uint64_t position = 0;
+  };
+  struct Refusal {
+    Call call;
+    std::string key;  // empty: any file
+    HostError error;
+    int times;
+  };
+
+  // The upper-case key of a name; a relative name is taken from the current
+  // drive and directory.
+  std::string Key(std::string_view name) const;
+  HostError Refused(Call call, const std::string& key);
+  OpenFile* Handle(FileHandle handle);
+  HostError Check(const std::string& key) const;  // the directory exists, the name is no directory
+  FileHandle NewHandle(const std::string& key, Access access);
+
+  std::map<std::string, File> files_;
+  std::set<std::string> directories_ = {"C:\\", "C:\\WORK"};
+  std::map<FileHandle, OpenFile> handles_;
+  std::vector<Refusal> refusals_;
+  std::map<std::string, std::size_t> writeLimits_;
+  FileHandle nextHandle_ = 5;
+};
+
+}  // namespace cartrix::host

@@ -1,0 +1,36 @@
+// What an open channel of TextFiles holds: its mode, handle and shaped name,
+// and one buffer that serves as the read buffer of a Read channel and as the
+// write buffer of a Write or Append channel.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "host/text_file.h"
+
+namespace cartrix::host {
+
+struct TextFiles::Channel {
+  int number;
+  ChannelMode mode;
+  FileHandle handle;
+  std::string name;
+  std::unique_ptr<char[]> buffer;
+  // Read: the bytes in the buffer. Write and Append: the pending bytes.
+  std::size_t fill = 0;
+  // Read: the next byte to take.
+  std::size_t position = 0;
+  // Read: the buffer holds the last bytes the file gives (the host had no
+  // more, or an end-of-file mark cut the block short), so no host read
+  // follows. At end of input once position reaches fill.
+  bool lastBlock = false;
+  // Read: where the next CR, LF and NUL stand at or after position (fill
+  // when none); an entry before position is out of date.
+  std::array<std::size_t, 3> next = {0, 0, 0};
+  // Write: the file's old content has not been cut off yet.
+  bool cutPending = false;
+};
+
+}  // namespace cartrix::host

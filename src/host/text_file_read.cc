@@ -1,0 +1,108 @@
+// Reading from a Read channel: blocks from the host, the end of input at the
+// end of the file or at an end-of-file mark, and the line rules of ReadLine.
+//
+// The buffer is searched for the few bytes that matter with memchr, and the
+// ordinary bytes between them are copied as one run, so a line costs a
+// couple of searches and one copy rather than a test per byte. A block is cut
+// short at its first end-of-file mark: the bytes up to the mark are the last
+// the channel ever gives.
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "host/failure.h"
+#include "host/file_failures.h"
+#include "host/text_channel.h"
+#include "host/text_file.h"
+
+namespace cartrix::host {
+namespace {
+
+constexpr char kEndOfFileMark = '\x1A';
+constexpr std::array<char, 3> kLineBytes = {'\r', '\n', '\0'};
+
+// Adds bytes to the line, which may not grow beyond the longest line.
+void Take(std::string& line, const char* bytes, std::size_t count) {
+  if (line.size() + count > TextFiles::kLongestLine) Fail(kIllegalFunctionCall);
+  try {
+    line.append(bytes, count);
+  } catch (const std::bad_alloc&) {
+    Fail(kOutOfStringSpace);
+  }
+}
+
+// Where byte stands in buffer between from and fill; fill when it does not.
+std::size_t Search(const char* buffer, std::size_t from, std::size_t fill, char byte) {
+  const void* at = std::memchr(buffer + from, byte, fill - from);
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - buffer) : fill;
+}
+
+}  // namespace
+
+bool TextFiles::HasNextByte(Channel& channel) {
+  if (channel.position < channel.fill) return true;
+  if (channel.lastBlock) return false;
+  std::size_t got = 0;
+  const HostError error = platform_.Read(channel.handle, channel.buffer.get(), blockSize_, &got);
+  if (error != HostError::kNone) Fail(FileFailure(FileCall::kRead, error));
+  const std::size_t mark = Search(channel.buffer.get(), 0, got, kEndOfFileMark);
+  channel.lastBlock = mark < got || got == 0;
+  channel.fill = mark;
+  channel.position = 0;
+  for (std::size_t i = 0; i < kLineBytes.size(); ++i) {
+    channel.next[i] = Search(channel.buffer.get(), 0, mark, kLineBytes[i]);
+  }
+  return mark != 0;
+}
+
+std::size_t TextFiles::NextLineByte(Channel& channel) {
+  std::size_t nearest = channel.fill;
+  for (std::size_t i = 0; i < kLineBytes.size(); ++i) {
+    std::size_t& next = channel.next[i];
+    if (next < channel.position) {
+      next = Search(channel.buffer.get(), channel.position, channel.fill, kLineBytes[i]);
+    }
+    if (next < nearest) nearest = next;
+  }
+  return nearest;
+}
+
+bool TextFiles::AtEndOfInput(int channel) {
+  Channel& open = Require(channel);
+  if (open.mode != ChannelMode::kRead) Fail(kBadFileMode);
+  return !HasNextByte(open);
+}
+
+// CR ends the line and takes an LF right behind it along. LF belongs to the
+// line, and so does a CR right behind an LF. NUL is dropped. The end of input
+// ends the last line.
+void TextFiles::ReadLine(int channel, std::string& line) {
+  Channel& open = Require(channel);
+  if (open.mode != ChannelMode::kRead || !HasNextByte(open)) Fail(kInputPastEndOfFile);
+  line.clear();
+  bool afterLineFeed = false;
+  while (HasNextByte(open)) {
+    const std::size_t stop = NextLineByte(open);
+    if (stop > open.position) {
+      Take(line, open.buffer.get() + open.position, stop - open.position);
+      open.position = stop;
+      afterLineFeed = false;
+      continue;
+    }
+    const char byte = open.buffer[open.position++];
+    if (byte == '\n') {
+      Take(line, &byte, 1);
+      afterLineFeed = true;
+    } else if (byte == '\0') {
+      afterLineFeed = false;
+    } else if (afterLineFeed) {
+      Take(line, &byte, 1);
+      afterLineFeed = false;
+    } else {
+      if (HasNextByte(open) && open.buffer[open.position] == '\n') ++open.position;
+      return;
+    }
+  }
+}
+
+}  // namespace cartrix::host

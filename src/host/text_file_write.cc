@@ -1,0 +1,71 @@
+// Writing to a Write or Append channel: template-filled lines go straight
+// into the channel's buffer, full blocks go to the host, and a Write file's
+// old content is cut off before its first block. A write the host refuses or
+// takes only in part closes and drops the channel, losing its pending bytes.
+#include <algorithm>
+#include <cstring>
+
+#include "host/failure.h"
+#include "host/file_failures.h"
+#include "host/text_channel.h"
+#include "host/text_file.h"
+
+namespace cartrix::host {
+
+void TextFiles::Put(Channel& channel, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t count = std::min(bytes.size(), blockSize_ - channel.fill);
+    std::memcpy(channel.buffer.get() + channel.fill, bytes.data(), count);
+    channel.fill += count;
+    bytes.remove_prefix(count);
+    if (channel.fill == blockSize_) WritePending(channel);
+  }
+}
+
+void TextFiles::WritePending(Channel& channel) {
+  if (channel.cutPending) {
+    // The handle still stands at position 0: nothing has been written.
+    const HostError error = platform_.CutAtPosition(channel.handle);
+    if (error != HostError::kNone) Drop(channel, FileFailure(FileCall::kWrite, error));
+    channel.cutPending = false;
+  }
+  if (channel.fill == 0) return;
+  std::size_t written = 0;
+  const HostError error = platform_.Write(channel.handle, channel.buffer.get(), channel.fill,
+                                          &written);
+  if (error != HostError::kNone) Drop(channel, FileFailure(FileCall::kWrite, error));
+  if (written < channel.fill) Drop(channel, kDiskFull);
+  channel.fill = 0;
+}
+
+// Each "&" of the template is a place for the next item. The text before a
+// place is written, then the item; after the last place the template's rest.
+// An item that finds no place left starts the template again on the same
+// line; when the items run out, the line ends at the next place.
+void TextFiles::FillTemplate(int channel, std::string_view templ,
+                             std::initializer_list<std::string_view> items) {
+  Channel& open = Require(channel);
+  if (open.mode == ChannelMode::kRead) Fail(kBadFileMode);
+  std::size_t at = 0;  // where the template's next piece begins
+  // Writes the template from at up to the next place or its end; true when a
+  // place ended the piece.
+  const auto piece = [&] {
+    const std::size_t place = templ.find('&', at);
+    const std::size_t end = place == std::string_view::npos ? templ.size() : place;
+    Put(open, templ.substr(at, end - at));
+    at = place == std::string_view::npos ? templ.size() : place + 1;
+    return place != std::string_view::npos;
+  };
+  bool place = piece();
+  for (auto item = items.begin(); item != items.end(); ++item) {
+    if (!place && item != items.begin()) {
+      at = 0;
+      place = piece();
+    }
+    Put(open, *item);
+    place = piece();
+  }
+  Put(open, "\r\n");
+}
+
+}  // namespace cartrix::host
