@@ -1,0 +1,102 @@
+// Location reports: how the three numbers are cut out of the line and
+// rounded, the failures of a report cut short, and the chain of segments.
+#include "interpreter/location_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/testing/failure_of.h"
+#include "host/testing/fake_platform.h"
+
+namespace cartrix::interpreter {
+namespace {
+
+using host::FailureOf;
+using host::FakePlatform;
+
+constexpr std::string_view kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] Your location is ";
+
+class LocationTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    run.host.files.OpenChannel("CARTRIXQ.TMP", driver::kStagingChannel, host::ChannelMode::kWrite);
+  }
+  void Report(std::string_view numbers) {
+    run.line = std::string(kPrefix) + std::string(numbers);
+    run.markers = driver::FindMarkers(run.line);
+    HandleLocation(run);
+  }
+  std::string Staged() {
+    run.host.files.CloseAll();
+    return fake.Contents("C:\\WORK\\CARTRIXQ.TMP");
+  }
+
+  FakePlatform fake;
+  driver::RunState run{fake};
+};
+
+TEST(StripCommas, RemovesEveryComma) {
+  EXPECT_EQ(StripCommas("1,234,5.6"), "12345.6");
+  EXPECT_EQ(StripCommas(",,"), "");
+  EXPECT_EQ(StripCommas("-7"), "-7");
+}
+
+TEST_F(LocationTest, CutsAndRoundsTheThreeNumbers) {
+  struct Case {
+    std::string numbers;
+    double first, second, third;
+  } cases[] = {
+      {"100.25, -20.75, 3000.50.  Your orientation is 12", 100, -21, 3001},
+      {"-1,234.56, 56.78, 901.23.  Your orientation is 12.34, your pitch is 0.00", -1234, 57, 901},
+      {"1,234.56, 2.51, -2.51.  ", 1235, 3, -2},
+      {"0.45, -0.45, 0.55.", 0, 0, 1},
+      {"1, 2, 7.5.", 0, 0, 7},
+      {"17, 28, 39. ", 1, 2, 3},
+      {"abc, xy, z.  ", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Report(c.numbers);
+    EXPECT_EQ(run.draw.current.first, c.first) << c.numbers;
+    EXPECT_EQ(run.draw.current.second, c.second) << c.numbers;
+    EXPECT_EQ(run.draw.current.third, c.third) << c.numbers;
+  }
+}
+
+TEST_F(LocationTest, AReportCutShortFails) {
+  struct Case {
+    std::string numbers;
+    int failure;
+  } cases[] = {
+      {"1.00, 2.00", host::kIllegalFunctionCall},             // one separator
+      {"1.00, 2.00, 3.00", host::kIllegalFunctionCall},       // no closing period
+      {", 1.00, 2.00, 3.00.  ", host::kIllegalFunctionCall},  // a separator right after the marker
+      {"", host::kIllegalFunctionCall},
+      {"1E4000, 2, 3.  ", host::kOverflow},
+      {"1.00, 2.00, 3.00.", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf([&] { Report(c.numbers); }), c.failure) << c.numbers;
+  }
+}
+
+TEST_F(LocationTest, ADrawingBecomesAChainOfSegments) {
+  Report("5.00, 5.00, 5.00.  ");  // not drawing: only the current point moves
+  EXPECT_TRUE(run.draw.previous.IsNone());
+  run.draw.mode = DrawMode::kPath;
+  run.draw.colour = Colour{240, 160, 0};
+  Report("1.00, 2.00, 3.00.  ");  // starts the chain
+  EXPECT_FALSE(run.pendingSegments);
+  Report("4.00, 5.00, 6.00.  ");
+  EXPECT_TRUE(run.pendingSegments);
+  Report("-1.20, 5.00, 6.00.  ");  // rounds to -1: a point that counts as none
+  Report("7.00, 8.00, 9.00.  ");   // so no segment from it
+  Report("7.00, -9.00, 9.00.  ");
+  EXPECT_EQ(Staged(),
+            "L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\n"
+            "L  4,  6,  5, -1,  6,  5,  240,  160,  0\r\n"
+            "L  7,  9,  8,  7,  9, -9,  240,  160,  0\r\n");
+}
+
+}  // namespace
+}  // namespace cartrix::interpreter
