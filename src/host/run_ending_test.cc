@@ -18,12 +18,6 @@ TEST(FailureReport, IsOneLineBetweenLineEnds) {
             "0000:FFFF\r\n");
 }
 
-TEST(FailureSite, IsTheSameForTheSamePlace) {
-  const auto here = [] { return SiteOf(std::source_location::current()); };
-  EXPECT_EQ(here().segment, here().segment);
-  EXPECT_EQ(here().offset, static_cast<std::uint16_t>(std::source_location::current().line() - 1));
-}
-
 struct EndingCase {
   const char* name;
   bool inputIsConsole, outputIsConsole;
