@@ -5,6 +5,7 @@
 #include "host/number_parse.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 
 #include "host/decimal_powers.h"
@@ -202,16 +203,32 @@ std::optional<double> ParsePlainNumber(std::string_view text) {
   }
   if (digitCount == 0) return std::nullopt;
   if (whole == 0) return 0.0;
-  // With at most 18 digits, none is ignored and the text's value is
-  // whole x 10^-fraction exactly. The extended product S x 10^k has then at
-  // most two rounded factors and two rounded products, a relative error below
-  // 2^-61, far less than the 2^-54 that separates a double from the nearest
-  // rounding boundary: a whole number below 2^53 comes out as itself.
-  if (fraction <= 0 && whole < (std::uint64_t{1} << 53)) {
+  // With at most 18 digits none is ignored, and the text's value v is
+  // whole x 10^-f exactly (f = fraction, 0 without point). Here |k| <= 36, so
+  // the extended product X of S x 10^k is built from two rounded powers and
+  // two rounded products: |X - v| <= ((1 + 2^-64)^4 - 1) v < 2^-61.9 v. When
+  // no rounding boundary of the doubles (a midpoint m between neighbours)
+  // lies that close to v, X rounds to the double nearest v, which one IEEE
+  // operation on exact operands gives.
+  // - v exact as a double (a whole number below 2^53): its boundaries are at
+  //   least 2^-55 v away.
+  // - f <= 3 and whole < 2^51: v < 2^51, so its ulp 2^q has q <= -2 and
+  //   1 - q >= f. Then 10^f x 2^(1-q) x |v - m| = |whole x 2^(1-q) - odd x
+  //   10^f| is an integer, a multiple of 2^f and not 0 (v, with at most 51
+  //   significant bits or no finite binary form at all, is no midpoint), so
+  //   |v - m| >= 1 / (5^f x 2^(1-q)) > v / (5^f x 2^54) >= v x 2^-60.97.
+  // Where intermediate results may be kept wider than a double, the division
+  // could round twice; such machines take the extended route.
+  const int f = std::max(fraction, 0);
+  if (f == 0 && whole < (std::uint64_t{1} << 53)) {
     const double value = static_cast<double>(whole);
     return negative ? -value : value;
   }
-  const int k = significant - kCountedDigits - std::max(fraction, 0);
+  if (FLT_EVAL_METHOD == 0 && f <= 3 && whole < (std::uint64_t{1} << 51)) {
+    const double value = static_cast<double>(whole) / static_cast<double>(kPowersOfTen[f]);
+    return negative ? -value : value;
+  }
+  const int k = significant - kCountedDigits - f;
   return ScaledValue(negative, whole * kPowersOfTen[kCountedDigits - significant], k);
 }
 

@@ -575,12 +575,12 @@ TEST(ParseNumberPropertyTest, PlainReaderAgreesWithTheFullReader) {
     if (sign == 3) text += '+';
     int digits = 0;
     if (i % 2 == 0) {
-      // Location shaped: up to 7 whole digits and up to 2 decimals.
+      // Location shaped: up to 7 whole digits and up to 3 decimals.
       digits = static_cast<int>(random() % 8);
       text += RandomDigits(random, digits);
       if (random() % 5 != 0) {
         text += '.';
-        const int decimals = static_cast<int>(random() % 3);
+        const int decimals = static_cast<int>(random() % 4);
         text += RandomDigits(random, decimals);
         digits += decimals;
       }
