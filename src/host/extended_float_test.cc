@@ -30,7 +30,7 @@ long double AsLongDouble(Extended) { return 0; }
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kRandomCases = 200000;
+constexpr int kRandomCases = 500000;
 #else
 constexpr int kRandomCases = 2000000;
 #endif

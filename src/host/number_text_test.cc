@@ -28,9 +28,9 @@ namespace {
 #define CARTRIX_X87_LONG_DOUBLE 1
 #endif
 
-// The property tests run a tenth of their cases under AddressSanitizer.
+// The property tests run a quarter of their cases under AddressSanitizer.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kRandomScale = 10;
+constexpr int kRandomScale = 4;
 #else
 constexpr int kRandomScale = 1;
 #endif
