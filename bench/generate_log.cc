@@ -584,7 +584,7 @@ void WriteZones(Output& out, std::uint64_t seed, std::uint64_t commits, std::uin
     if (zoneLines) {
       writer.Zone(names[zone]);
     } else {
-      writer.Line("You hit a gnoll for 42 points of crushing damage.");
+      writer.Line("You have slain a gnoll.");
     }
     writer.walk().Place(random);
     for (int i = 0; i < 3; ++i) {
