@@ -1,0 +1,462 @@
+#!/usr/bin/env bash
+# End-to-end benchmark of Cartrix: builds it in Release, generates the logs,
+# runs Cartrix and the reference commands alternately on a warm page cache and
+# prints medians, ratios and peak memory beside the performance goals.
+# Not a test: nothing here passes or fails a build. See bench/README.md.
+set -euo pipefail
+export LC_ALL=C
+
+usage() {
+  cat <<'EOF'
+usage: bench/run.sh [--quick] [--runs N] [--dir DIR] [--only LIST] [--keep-going]
+  --quick       small sizes and 3 runs, to try the script out
+  --runs N      timed runs of every command per case (default 5, or BENCH_RUNS)
+  --dir DIR     scratch folder for the tools, logs and runs (default /tmp/cxbench,
+                or BENCH_DIR)
+  --only LIST   comma-separated subset of: sparse,dense,zones
+Sizes (environment, blank-separated; K, M, G mean powers of 1024):
+  BENCH_SPARSE        sparse log sizes in bytes       (default "100M 1G")
+  BENCH_DENSE         dense walk location lines       (default "1000000 100000")
+  BENCH_ZONE_COMMITS  zone changes per zones log      (default "1000 10000")
+  BENCH_ZONE_FILES    zone files in the maps folder   (default "10 1000")
+  BENCH_SEED          generator seed                  (default 1)
+  BENCH_CARTRIX       time this Cartrix binary instead of building one
+EOF
+}
+
+die() {
+  echo "bench: $*" >&2
+  exit 1
+}
+say() { echo "bench: $*" >&2; }
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+RUNS=${BENCH_RUNS:-5}
+BENCH_DIR=${BENCH_DIR:-/tmp/cxbench}
+SEED=${BENCH_SEED:-1}
+SPARSE_SIZES=${BENCH_SPARSE:-"100M 1G"}
+DENSE_LINES=${BENCH_DENSE:-"1000000 100000"}
+ZONE_COMMITS=${BENCH_ZONE_COMMITS:-"1000 10000"}
+ZONE_FILES=${BENCH_ZONE_FILES:-"10 1000"}
+ONLY="sparse,dense,zones"
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick)
+      RUNS=3
+      SPARSE_SIZES=${BENCH_SPARSE:-"4M 40M"}
+      DENSE_LINES=${BENCH_DENSE:-"100000 10000"}
+      ZONE_COMMITS=${BENCH_ZONE_COMMITS:-"100 1000"}
+      ZONE_FILES=${BENCH_ZONE_FILES:-"10 100"}
+      ;;
+    --runs) [ $# -ge 2 ] || die "--runs needs a number"; RUNS=$2; shift ;;
+    --dir) [ $# -ge 2 ] || die "--dir needs a folder"; BENCH_DIR=$2; shift ;;
+    --only) [ $# -ge 2 ] || die "--only needs a list"; ONLY=$2; shift ;;
+    -h|--help) usage; exit 0 ;;
+    *) usage >&2; die "unknown argument: $1" ;;
+  esac
+  shift
+done
+[[ "$RUNS" =~ ^[1-9][0-9]*$ ]] || die "the number of runs must be a positive whole number, not '$RUNS'"
+want() { [[ ",$ONLY," == *",$1,"* ]]; }
+for part in ${ONLY//,/ }; do
+  case "$part" in sparse|dense|zones) ;; *) die "--only: unknown part '$part'" ;; esac
+done
+
+# Bash 5 gives the wall clock in microseconds without starting a process.
+[ -n "${EPOCHREALTIME:-}" ] || die "bash 5 or newer is needed (EPOCHREALTIME), this is $BASH_VERSION"
+
+# ---------------------------------------------------------------- sizes
+to_number() {  # "100M" -> 104857600
+  local text=$1 factor=1
+  case "$text" in
+    *[kK]) factor=1024; text=${text%?} ;;
+    *[mM]) factor=1048576; text=${text%?} ;;
+    *[gG]) factor=1073741824; text=${text%?} ;;
+  esac
+  [[ "$text" =~ ^[0-9]+$ ]] || die "not a size: '$1'"
+  echo $((text * factor))
+}
+human_bytes() {
+  awk -v b="$1" 'BEGIN {
+    if (b >= 1073741824) printf "%.4g GiB", b / 1073741824
+    else if (b >= 1048576) printf "%.4g MiB", b / 1048576
+    else printf "%.4g KiB", b / 1024 }'
+}
+calc() { awk "BEGIN { printf \"%s\", $1 }"; }
+
+sparse_bytes=() dense_lines=() zone_commits=() zone_files=()
+for s in $SPARSE_SIZES; do sparse_bytes+=("$(to_number "$s")"); done
+for s in $DENSE_LINES; do dense_lines+=("$(to_number "$s")"); done
+for s in $ZONE_COMMITS; do zone_commits+=("$(to_number "$s")"); done
+for s in $ZONE_FILES; do
+  f=$(to_number "$s")
+  if [ "$f" -lt 2 ] || [ "$f" -gt 10000 ]; then die "a maps folder holds 2 to 10000 files, not $f"; fi
+  zone_files+=("$f")
+done
+
+# ---------------------------------------------------------------- tools
+install_missing() {
+  local need=()
+  command -v cmake >/dev/null || need+=(cmake)
+  command -v ninja >/dev/null || need+=(ninja-build)
+  command -v g++ >/dev/null || need+=(g++)
+  command -v mawk >/dev/null || need+=(mawk)
+  [ -x /usr/bin/time ] || need+=(time)
+  if [ ${#need[@]} -eq 0 ]; then return 0; fi
+  if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
+    die "missing packages: ${need[*]}; install them (apt-get install ${need[*]}) and run again"
+  fi
+  say "installing ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update </dev/null >/dev/null || die "apt-get update failed"
+  apt-get install -y --no-install-recommends "${need[@]}" </dev/null >/dev/null \
+    || die "apt-get install ${need[*]} failed"
+}
+install_missing
+HAVE_RG=0
+if command -v rg >/dev/null; then HAVE_RG=1; fi
+
+mkdir -p "$BENCH_DIR" || die "cannot create $BENCH_DIR"
+BENCH_DIR=$(cd "$BENCH_DIR" && pwd)
+BIN="$BENCH_DIR/bin"
+RUN_DIR="$BENCH_DIR/run"
+SCRATCH="$BENCH_DIR/scratch"
+mkdir -p "$BIN" "$SCRATCH"
+trap 'rm -rf "$RUN_DIR"' EXIT
+
+if [ -n "${BENCH_CARTRIX:-}" ]; then
+  CARTRIX=$(cd "$(dirname "$BENCH_CARTRIX")" && pwd)/$(basename "$BENCH_CARTRIX")
+else
+  say "building Cartrix (Release) in build-bench"
+  build_log="$SCRATCH/build.log"
+  if ! { cmake -S "$ROOT" -B "$ROOT/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+           -DCARTRIX_TESTS=OFF && cmake --build "$ROOT/build-bench" --target cartrix; } \
+         >"$build_log" 2>&1; then
+    tail -n 30 "$build_log" >&2
+    die "building Cartrix failed (whole output in $build_log)"
+  fi
+  CARTRIX="$ROOT/build-bench/cartrix"
+fi
+[ -x "$CARTRIX" ] || die "no Cartrix binary at $CARTRIX"
+
+GENERATOR="$BIN/generate_log"
+if [ ! -x "$GENERATOR" ] || [ "$ROOT/bench/generate_log.cc" -nt "$GENERATOR" ]; then
+  say "building the log generator"
+  g++ -O2 -std=c++20 -Wall -Wextra -o "$GENERATOR" "$ROOT/bench/generate_log.cc" \
+    || die "building bench/generate_log.cc failed"
+fi
+REFERENCE="$ROOT/bench/reference.awk"
+
+# Rough room the logs and one run's output take, checked against the disk.
+need_kib=0
+if want sparse; then
+  for b in "${sparse_bytes[@]}"; do need_kib=$((need_kib + b / 1024 + 1024)); done
+fi
+if want dense; then
+  for n in "${dense_lines[@]}"; do need_kib=$((need_kib + n * 300 / 1024 + 1024)); done
+fi
+if want zones; then
+  for z in "${zone_commits[@]}"; do need_kib=$((need_kib + z * 5 * ${#zone_files[@]})); done
+fi
+free_kib=$(df -Pk "$BENCH_DIR" | awk 'NR == 2 { print $4 }')
+[ "$free_kib" -gt "$need_kib" ] \
+  || die "about $((need_kib / 1024)) MiB are needed in $BENCH_DIR, $((free_kib / 1024)) MiB are free"
+
+# ---------------------------------------------------------------- logs
+# Generated logs are kept between runs, under the generator's fingerprint.
+DATA="$BENCH_DIR/data/$(sha1sum "$ROOT/bench/generate_log.cc" | cut -c1-12)-s$SEED"
+mkdir -p "$DATA"
+generate() {  # generate FILE ARGS... : makes FILE unless it is there already
+  local file=$1
+  shift
+  if [ -s "$file" ]; then return 0; fi
+  say "generating $(basename "$file")"
+  local start=$EPOCHREALTIME
+  "$GENERATOR" --seed "$SEED" -o "$file.part" "$@" || die "the generator failed on: $*"
+  mv "$file.part" "$file"
+  local usec=$(( ${EPOCHREALTIME/./} - ${start/./} ))
+  say "  $(human_bytes "$(stat -c %s "$file")") in $(calc "sprintf(\"%.2f\", $usec / 1e6)") s"
+}
+warm() {  # reads a file twice so that every timed run finds it in the page cache
+  cat "$1" >/dev/null
+  cat "$1" >/dev/null
+}
+
+# ---------------------------------------------------------------- runs
+RESULTS="$BENCH_DIR/results.tsv"
+printf 'case\tcommand\trun\tmicroseconds\tmax_rss_kib\n' >"$RESULTS"
+NOTES="$SCRATCH/notes.txt"
+: >"$NOTES"
+note() { echo "$*" >>"$NOTES"; }
+
+# fresh_dir LOG: an empty run folder holding LOG as BENCH.LOG (a plain 8.3
+# name, so any build of the tool reaches it the same way).
+fresh_dir() {
+  rm -rf "$RUN_DIR"
+  mkdir -p "$RUN_DIR"
+  ln "$1" "$RUN_DIR/BENCH.LOG" 2>/dev/null || ln -s "$1" "$RUN_DIR/BENCH.LOG"
+}
+
+# timed CASE COMMAND RUN OK_STATUSES PROGRAM ARGS...: runs the program in the
+# run folder under /usr/bin/time -v (every command alike, so the wrapper's
+# cost is the same for all) with its standard output in stdout.txt, and
+# records the wall time and the peak resident set size.
+timed() {
+  local case=$1 command=$2 run=$3 ok=$4
+  shift 4
+  local status=0 start end rss
+  cd "$RUN_DIR"
+  start=$EPOCHREALTIME
+  /usr/bin/time -v -o "$SCRATCH/time.txt" "$@" >stdout.txt 2>stderr.txt || status=$?
+  end=$EPOCHREALTIME
+  cd "$ROOT"
+  if [[ " $ok " != *" $status "* ]]; then
+    sed -n '1,20p' "$RUN_DIR/stderr.txt" >&2
+    die "$command on $case ended with status $status (command: $*)"
+  fi
+  rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$SCRATCH/time.txt")
+  printf '%s\t%s\t%s\t%s\t%s\n' "$case" "$command" "$run" \
+    "$(( ${end/./} - ${start/./} ))" "${rss:-0}" >>"$RESULTS"
+}
+
+# Zone files in the run folder (everything but the log, the staging file and
+# the captured output), with their total size.
+zone_files_in_run() {
+  find "$RUN_DIR" -maxdepth 1 -type f ! -name BENCH.LOG ! -iname cartrixq.tmp \
+    ! -name stdout.txt ! -name stderr.txt -printf '%s %f\n'
+}
+check_cartrix_output() {  # check_cartrix_output CASE: Cartrix works silently
+  if [ -s "$RUN_DIR/stdout.txt" ]; then
+    note "$1: Cartrix printed: $(head -c 200 "$RUN_DIR/stdout.txt" | head -n 1)"
+  fi
+}
+
+cartrix_run() {  # cartrix_run CASE COMMAND RUN
+  timed "$1" "$2" "$3" "0" "$CARTRIX" BENCH.LOG
+}
+
+sparse_case() {
+  local bytes=$1 log="$DATA/sparse-$1.log" case="sparse:$1" run
+  local label
+  label="sparse $(human_bytes "$1")"
+  generate "$log" sparse "$bytes"
+  warm "$log"
+  say "$label: $RUNS runs"
+  for ((run = 1; run <= RUNS; run++)); do
+    fresh_dir "$log"
+    cartrix_run "$case" cartrix "$run"
+    if [ "$run" -eq 1 ]; then
+      check_cartrix_output "$label"
+      [ -n "$(zone_files_in_run)" ] || note "$label: Cartrix wrote no zone file; times are not meaningful"
+    fi
+    fresh_dir "$log"
+    timed "$case" wc "$run" "0" wc -l BENCH.LOG
+    fresh_dir "$log"
+    timed "$case" grep "$run" "0 1" grep -F -c -e '] You say,' -e '] Your location is ' \
+      -e '] You have entered ' BENCH.LOG
+    if [ "$HAVE_RG" -eq 1 ]; then
+      fresh_dir "$log"
+      timed "$case" rg "$run" "0 1" rg --no-config -F -c -e '] You say,' \
+        -e '] Your location is ' -e '] You have entered ' BENCH.LOG
+    fi
+    fresh_dir "$log"
+    timed "$case" mawk "$run" "0" mawk -f "$REFERENCE" BENCH.LOG
+  done
+}
+
+dense_case() {
+  local lines=$1 log="$DATA/dense-$1.log" case="dense:$1" run zone label="dense $1 lines"
+  local mine="$SCRATCH/dense-$1-cartrix.txt" theirs="$SCRATCH/dense-$1-mawk.txt"
+  generate "$log" dense "$lines"
+  warm "$log"
+  rm -f "$mine" "$theirs"
+  say "$label: $RUNS runs"
+  for ((run = 1; run <= RUNS; run++)); do
+    fresh_dir "$log"
+    cartrix_run "$case" cartrix "$run"
+    if [ "$run" -eq 1 ]; then
+      check_cartrix_output "$label"
+      zone=$(find "$RUN_DIR" -maxdepth 1 -type f -iname 'qeynos harbor.txt' | head -n 1)
+      if [ -n "$zone" ]; then mv "$zone" "$mine"; fi
+    fi
+    fresh_dir "$log"
+    timed "$case" mawk "$run" "0" mawk -f "$REFERENCE" BENCH.LOG
+    if [ "$run" -eq 1 ]; then mv "$RUN_DIR/stdout.txt" "$theirs"; fi
+    fresh_dir "$log"
+    timed "$case" wc "$run" "0" wc -l BENCH.LOG
+  done
+  # The walk lies in one zone and one drawing: the zone file must be exactly
+  # the records the reference prints.
+  if [ ! -f "$mine" ]; then
+    note "$label: Cartrix wrote no 'Qeynos Harbor.txt'; times are not meaningful"
+    echo "no zone file" >"$SCRATCH/dense-$1-same"
+  elif cmp -s "$mine" "$theirs"; then
+    echo "yes" >"$SCRATCH/dense-$1-same"
+  else
+    note "$label: Cartrix's zone file differs from the reference: $(cmp "$mine" "$theirs" 2>&1 | head -n 1)"
+    echo "NO" >"$SCRATCH/dense-$1-same"
+  fi
+}
+
+zones_case() {
+  local commits=$1 files=$2 case="zones:$1:$2" run before after
+  local label="zones $1 commits over $2 files"
+  local log="$DATA/zones-$1-$2.log" base="$DATA/zones-$1-$2-baseline.log" maps="$DATA/maps-$2"
+  generate "$log" zones "$commits" "$files"
+  generate "$base" --no-zone-lines zones "$commits" "$files"
+  if [ ! -d "$maps" ]; then
+    "$GENERATOR" maps "$files" "$maps.part" || die "the generator could not lay out $maps"
+    mv "$maps.part" "$maps"
+  fi
+  warm "$log"
+  warm "$base"
+  before=$(find "$maps" -type f -printf '%s\n' | awk '{ n++; s += $1 } END { print n, s }')
+  say "$label: $RUNS runs"
+  for ((run = 1; run <= RUNS; run++)); do
+    fresh_dir "$log"
+    cp -a "$maps/." "$RUN_DIR/"
+    cartrix_run "$case" cartrix "$run"
+    if [ "$run" -eq 1 ]; then
+      check_cartrix_output "$label"
+      after=$(zone_files_in_run | awk '{ n++; s += $1 } END { print n + 0, s + 0 }')
+      if [ "${after% *}" -gt "${before% *}" ]; then
+        note "$label: Cartrix made $(( ${after% *} - ${before% *} )) new zone files instead of appending to the $files there"
+      fi
+      [ "${after#* }" -gt "${before#* }" ] || note "$label: no zone file grew; times are not meaningful"
+    fi
+    fresh_dir "$base"
+    cp -a "$maps/." "$RUN_DIR/"
+    cartrix_run "$case" baseline "$run"
+  done
+}
+
+HOSTINFO="$(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+if want sparse; then for b in "${sparse_bytes[@]}"; do sparse_case "$b"; done; fi
+if want dense; then for n in "${dense_lines[@]}"; do dense_case "$n"; done; fi
+if want zones; then
+  for z in "${zone_commits[@]}"; do for f in "${zone_files[@]}"; do zones_case "$z" "$f"; done; done
+fi
+
+# ---------------------------------------------------------------- table
+median() {  # median CASE COMMAND -> microseconds, or "nan" when never run
+  awk -F'\t' -v c="$1" -v k="$2" '$1 == c && $2 == k { print $4 }' "$RESULTS" | sort -n |
+    awk '{ a[NR] = $1 } END {
+      if (NR == 0) print "nan"
+      else if (NR % 2) print a[(NR + 1) / 2]
+      else print (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
+}
+max_rss() {  # max_rss CASE COMMAND -> KiB
+  awk -F'\t' -v c="$1" -v k="$2" '$1 == c && $2 == k && $5 > m { m = $5 } END { print m + 0 }' \
+    "$RESULTS"
+}
+seconds() {
+  if [ "$1" = nan ]; then printf -- '-'; else calc "sprintf(\"%.3f s\", $1 / 1e6)"; fi
+}
+ratio() {  # ratio A B -> "1.23" or "n/a"
+  awk -v a="$1" -v b="$2" 'BEGIN { if (a == "nan" || b == "nan" || a + 0 < 0 || b + 0 <= 0) print "n/a";
+                                   else printf "%.2f", a / b }'
+}
+as_factor() { if [ "$1" = n/a ]; then echo n/a; else echo "x$1"; fi; }
+verdict() {  # verdict VALUE LIMIT -> "ok" when VALUE <= LIMIT
+  awk -v v="$1" -v l="$2" 'BEGIN { if (v == "n/a") print "?"; else print (v + 0 <= l + 0 ? "ok" : "MISSED") }'
+}
+mib() { calc "sprintf(\"%.1f MiB\", $1 / 1024)"; }
+
+echo
+echo "Cartrix end-to-end benchmark: $HOSTINFO"
+echo "medians of $RUNS runs, page cache warm, seed $SEED; raw times in $RESULTS"
+
+if want sparse; then
+  echo
+  echo "Sparse log (everyday mix, about 2% location lines)"
+  row='  %-9s %9s %9s %9s %9s %9s   %-13s %7s %7s   %s\n'
+  # shellcheck disable=SC2059
+  printf "$row" size cartrix 'wc -l' 'grep -F' rg mawk 'cartrix/wc' grep/wc rg/wc 'max RSS'
+  # shellcheck disable=SC2059
+  printf "$row" '' '' '' '' '' '' '(goal <= 1.5)' '' '' '(goal <= 8 MiB)'
+  for b in "${sparse_bytes[@]}"; do
+    c="sparse:$b"
+    t_c=$(median "$c" cartrix) t_w=$(median "$c" wc) t_g=$(median "$c" grep)
+    t_r=$(median "$c" rg) t_m=$(median "$c" mawk)
+    r=$(ratio "$t_c" "$t_w")
+    rss=$(max_rss "$c" cartrix)
+    # shellcheck disable=SC2059
+    printf "$row" "$(human_bytes "$b")" "$(seconds "$t_c")" "$(seconds "$t_w")" \
+      "$(seconds "$t_g")" "$(seconds "$t_r")" "$(seconds "$t_m")" "$r $(verdict "$r" 1.5)" \
+      "$(ratio "$t_g" "$t_w")" "$(ratio "$t_r" "$t_w")" \
+      "$(mib "$rss") $(verdict "$(calc "$rss / 1024")" 8)"
+  done
+  if [ ${#sparse_bytes[@]} -ge 2 ]; then
+    small=${sparse_bytes[0]} large=${sparse_bytes[0]}
+    for b in "${sparse_bytes[@]}"; do
+      if [ "$b" -lt "$small" ]; then small=$b; fi
+      if [ "$b" -gt "$large" ]; then large=$b; fi
+    done
+    growth=$(ratio "$(median "sparse:$large" cartrix)" "$(median "sparse:$small" cartrix)")
+    size_growth=$(calc "sprintf(\"%.2f\", $large / $small)")
+    limit=$(calc "sprintf(\"%.2f\", 1.05 * $large / $small)")
+    echo "  cost growth $(human_bytes "$small") -> $(human_bytes "$large"): size x$size_growth," \
+      "time $(as_factor "$growth") (goal <= x$limit, 1.05 x the size growth) $(verdict "$growth" "$limit")"
+  fi
+fi
+
+if want dense; then
+  echo
+  echo "Dense walk (location lines inside one BEGIN OUTLINE drawing, one zone)"
+  row='  %-9s %9s %9s %9s   %-15s %-15s %s\n'
+  # shellcheck disable=SC2059
+  printf "$row" lines cartrix mawk 'wc -l' cartrix/mawk 'max RSS' 'same bytes'
+  # shellcheck disable=SC2059
+  printf "$row" '' '' '' '' '(goal <= 0.25)' '(goal <= 8 MiB)' 'as mawk'
+  for n in "${dense_lines[@]}"; do
+    c="dense:$n"
+    t_c=$(median "$c" cartrix) t_m=$(median "$c" mawk) t_w=$(median "$c" wc)
+    r=$(ratio "$t_c" "$t_m")
+    rss=$(max_rss "$c" cartrix)
+    # shellcheck disable=SC2059
+    printf "$row" "$n" "$(seconds "$t_c")" "$(seconds "$t_m")" "$(seconds "$t_w")" \
+      "$r $(verdict "$r" 0.25)" "$(mib "$rss") $(verdict "$(calc "$rss / 1024")" 8)" \
+      "$(cat "$SCRATCH/dense-$n-same" 2>/dev/null || echo '?')"
+  done
+fi
+
+if want zones; then
+  echo
+  echo "Zones (each zone change commits pending records into a pre-filled maps folder)"
+  echo "  per commit = (median time of the log - median time of the same log without zone lines) / commits"
+  printf '  %-8s %-6s %10s %10s %12s %14s %s\n' commits files cartrix baseline 'per commit' \
+    'total/commits' 'max RSS'
+  declare -A per_commit=()
+  for z in "${zone_commits[@]}"; do
+    for f in "${zone_files[@]}"; do
+      c="zones:$z:$f"
+      t_c=$(median "$c" cartrix) t_b=$(median "$c" baseline)
+      per_commit[$z:$f]=$(awk -v a="$t_c" -v b="$t_b" -v n="$z" 'BEGIN { printf "%.2f", (a - b) / n }')
+      printf '  %-8s %-6s %10s %10s %12s %14s %s\n' "$z" "$f" "$(seconds "$t_c")" "$(seconds "$t_b")" \
+        "${per_commit[$z:$f]} us" "$(calc "sprintf(\"%.2f us\", $t_c / $z)")" \
+        "$(mib "$(max_rss "$c" cartrix)")"
+    done
+  done
+  if [ ${#zone_commits[@]} -ge 2 ]; then
+    z1=${zone_commits[0]} z2=${zone_commits[-1]}
+    for f in "${zone_files[@]}"; do
+      r=$(ratio "${per_commit[$z2:$f]}" "${per_commit[$z1:$f]}")
+      echo "  per-commit cost $z1 -> $z2 commits, $f files: $(as_factor "$r") (goal: flat, taken as <= x1.10) $(verdict "$r" 1.10)"
+    done
+  fi
+  if [ ${#zone_files[@]} -ge 2 ]; then
+    f1=${zone_files[0]} f2=${zone_files[-1]}
+    for z in "${zone_commits[@]}"; do
+      r=$(ratio "${per_commit[$z:$f2]}" "${per_commit[$z:$f1]}")
+      echo "  per-commit cost $f1 -> $f2 files, $z commits: $(as_factor "$r") (goal <= x3) $(verdict "$r" 3)"
+    done
+  fi
+fi
+
+[ "$HAVE_RG" -eq 1 ] || { echo; echo "ripgrep is not installed: its column stays empty."; }
+if [ -s "$NOTES" ]; then
+  echo
+  echo "Notes:"
+  sed 's/^/  /' "$NOTES"
+fi
