@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -56,7 +57,9 @@ void MakeWritable(const fs::path& root) {
 }  // namespace
 
 ScratchFolder::ScratchFolder() {
+  static std::mutex mutex;
   static std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
+  const std::lock_guard<std::mutex> lock(mutex);
   const fs::path base = fs::temp_directory_path();
   for (int attempt = 0;; ++attempt) {
     fs::path candidate = base / OuterName(random);
@@ -99,7 +102,7 @@ RunResult RunCartrix(const fs::path& workDir, const std::vector<std::string>& ar
   Check(pid >= 0, "fork");
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    const int devNull = open("/dev/null", O_RDONLY);
+    const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (devNull < 0 || dup2(devNull, 0) < 0) _exit(126);
     if (dup2(outPipe[1], 1) < 0 || dup2(errPipe[1], 2) < 0) _exit(126);
     execv(argv[0], argv.data());

@@ -12,7 +12,8 @@
 
 namespace cartrix::tests {
 
-// A fresh folder under the system temp folder holding one run folder, RUN.
+// A fresh folder under the system temp folder holding one run folder, RUN;
+// safe to make from several threads at once.
 // The outer folder is the sentinel: after a run it must hold RUN and nothing
 // else. Both names are upper-case 8.3 names, so the tool's short-name view of
 // them never depends on what other programs put beside them. Removed on
