@@ -444,6 +444,25 @@ std::vector<GoldenCase> LineRuleCases() {
   };
 }
 
+// The bundled sample log: its zone files and staging file are kept under
+// tests/fixtures/sample, so the example the README shows is checked here.
+TEST(SampleLogTest, GivesTheKeptZoneFiles) {
+  const fs::path source = fs::path(CARTRIX_SOURCE_DIR);
+  const std::string log = ReadBytes(source / "examples" / "sample-eq2log.txt");
+  Entries expected = ListEntries(source / "tests" / "fixtures" / "sample");
+  ASSERT_FALSE(expected.empty());
+  expected["sample-eq2log.txt"] = log;
+
+  ScratchFolder scratch;
+  WriteBytes(scratch.run() / "sample-eq2log.txt", log);
+  const RunResult result = RunCartrix(scratch.run(), {"sample-eq2log.txt"});
+  ASSERT_TRUE(result.exited) << DescribeEnd(result) << "\nstderr: " << result.err;
+  EXPECT_EQ(result.exitStatus, 0);
+  ExpectNoMismatch("standard output", DescribeMismatch("", MaskAddresses(result.out)));
+  ExpectNoMismatch("standard error", DescribeMismatch("", result.err));
+  ExpectNoMismatch("files after the run", CompareEntries(expected, ListEntries(scratch.run())));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drawing, GoldenTest, testing::ValuesIn(DrawingCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Zones, GoldenTest, testing::ValuesIn(ZoneCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Append, GoldenTest, testing::ValuesIn(AppendCases()), CaseName);
