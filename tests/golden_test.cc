@@ -162,8 +162,7 @@ TEST_P(GoldenTest, GivesExactOutputAndFiles) {
   ExpectNoMismatch("files after the runs", CompareEntries(expected, ListEntries(scratch.run())));
 }
 
-// A drawing with one segment, A to B in the path colour: the records written
-// before a failure in the cases below.
+// A drawing with one segment, A to B in the path colour.
 std::string PathAB() { return CrLf({Say("BEGIN PATH"), Loc(kA), Loc(kB)}); }
 
 std::vector<GoldenCase> DrawingCases() {
@@ -343,8 +342,8 @@ std::vector<GoldenCase> RefusalCases() {
   };
 }
 
-// Each failure case draws one segment first: the staging file keeps it, and
-// no zone file receives it.
+// Each failure case draws one segment, A to B in the path colour, before its
+// fault: the staging file keeps it, and no zone file receives it.
 GoldenCase FailureCase(std::string name, std::string log, std::string text, int number) {
   return {std::move(name),
           {{std::move(log), Report(text), number}},

@@ -42,6 +42,8 @@ constexpr std::string_view kLog = "eq2log_Bob.txt";
 // The number of logs, and a limit on the wall time after which no further log
 // is started: CARTRIX_ROBUSTNESS_RUNS and CARTRIX_ROBUSTNESS_SECONDS override
 // them. Sanitizer builds start every child far more slowly, so they run fewer.
+// CARTRIX_ROBUSTNESS_ONLY runs the one log of that number, to look into a
+// failure (with CARTRIX_KEEP_TEST_DIRS its folder stays).
 int RunCount() {
   if (const char* runs = std::getenv("CARTRIX_ROBUSTNESS_RUNS")) return std::atoi(runs);
 #ifdef CARTRIX_TESTS_SANITIZED
@@ -88,7 +90,7 @@ const std::array<std::string_view, 48> kZones = {
     "Qeynos", "qeynos", "QEYNOS", "Antonica", "antonica", "Forest Ruins 4", "forest ruins 4",
     "FOREST RUINS 4", "The Commonlands: Outpost", "Stormwind' Guild Hall", "a house", "Keep 2",
     "Unknown0", "unknown0", "", ".", "..", "...", "/", "\\", "../x", "..\\x", "a/b",
-    "/tmp/evil", "C:", "C:x", "D:x", ":", "C:\\x", "St. Ann", "A+B", "a.b", "a.b.c", "x.txt",
+    "/abs/evil", "C:", "C:x", "D:x", ":", "C:\\x", "St. Ann", "A+B", "a.b", "a.b.c", "x.txt",
     "ninechars", "cartrixq", "cartrixq.tmp", "CARTRIXQ.TMP", "two  blanks", " lead", "trail ",
     "*", "?", "a\"b", "Caf\xE9", "\xFF\xFE\x80", "Zone", "RUN"};
 
@@ -470,10 +472,12 @@ TEST(WholeRecordsTest, AcceptsRecordsAndRejectsTheirParts) {
 }
 
 TEST(RobustnessTest, GeneratedLogsEndInAnOrderlyWay) {
-  const int runs = RunCount();
   const auto limit = TimeLimit();
   const auto start = std::chrono::steady_clock::now();
-  std::atomic<int> next{0};
+  const char* only = std::getenv("CARTRIX_ROBUSTNESS_ONLY");
+  const int first = only != nullptr ? std::atoi(only) : 0;
+  const int runs = only != nullptr ? first + 1 : RunCount();
+  std::atomic<int> next{first};
   std::atomic<int> done{0};
   std::mutex mutex;
   std::map<int, std::string> failures;  // log number -> what went wrong
@@ -506,8 +510,8 @@ TEST(RobustnessTest, GeneratedLogsEndInAnOrderlyWay) {
   for (std::thread& thread : pool) thread.join();
 
   std::cout << "[ robustness ] seed " << std::hex << kSeed << std::dec << ": " << done << " of "
-            << runs << " logs run\n";
-  if (done < runs) {
+            << runs - first << " logs run\n";
+  if (done < runs - first) {
     std::cout << "[ robustness ] stopped after the time limit of " << limit.count() << " s\n";
   }
   EXPECT_GT(done.load(), 0);
