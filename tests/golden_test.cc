@@ -2,6 +2,7 @@
 // exist before the run) into a scratch folder, runs the real cartrix binary
 // there one or more times, and demands the exact standard output, exit status
 // and bytes of every file the folder holds afterwards.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "run_cartrix.h"
 
@@ -27,7 +26,9 @@ const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
 // --- Log lines ---------------------------------------------------------------
 
 // The player's own sentence in the current form, with a blank after the comma.
-std::string Say(std::string_view text) { return kPrefix + "You say, \"" + std::string(text) + "\""; }
+std::string Say(std::string_view text) {
+  return kPrefix + "You say, \"" + std::string(text) + "\"";
+}
 // The same in the classic form of older logs.
 std::string SayClassic(std::string_view text) {
   return kPrefix + "You say,\"" + std::string(text) + "\"";
@@ -100,7 +101,7 @@ std::string OverlongZone() {
 // --- Cases -------------------------------------------------------------------
 
 struct CaseRun {
-  std::string log;  // the bytes of kLog, written just before this run
+  std::string log;       // the bytes of kLog, written just before this run
   std::string out = "";  // expected standard output; kAddressMask stands for the address
   int status = 0;
   std::vector<std::string> args = {std::string(kLog)};
@@ -230,8 +231,7 @@ std::vector<GoldenCase> DrawingCases() {
        {{"UNKNOWN0.TXT", CrLf({"P  1,  3,  2, 128, 127, 129, 1, Gate", kPathAB})},
         {"CARTRIXQ.TMP", CrLf({"P  1,  3,  2, 128, 127, 129, 1, Gate", kPathAB})}}},
       {"CurrentSayForm",
-       {{CrLf({Say("BEGIN PATH"), Loc(kA), Say("PLACE Gate"), Loc(kB), Say("END PATH"),
-               Loc(kC)})}},
+       {{CrLf({Say("BEGIN PATH"), Loc(kA), Say("PLACE Gate"), Loc(kB), Say("END PATH"), Loc(kC)})}},
        {{"UNKNOWN0.TXT", CrLf({"P  1,  3,  2, 128, 127, 129, 1, Gate", kPathAB})},
         {"CARTRIXQ.TMP", CrLf({"P  1,  3,  2, 128, 127, 129, 1, Gate", kPathAB})}}},
   };
@@ -240,14 +240,13 @@ std::vector<GoldenCase> DrawingCases() {
 std::vector<GoldenCase> ZoneCases() {
   return {
       {"ZoneChangeCommitsPendingRecords",
-       {{CrLf({Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("Qeynos"), Say("BEGIN OUTLINE"),
-               Loc(kB), Loc(kC)})}},
+       {{CrLf({Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("Qeynos"), Say("BEGIN OUTLINE"), Loc(kB),
+               Loc(kC)})}},
        {{"UNKNOWN0.TXT", CrLf({kPathAB})},
         {"QEYNOS.TXT", CrLf({kOutlineBC})},
         {"CARTRIXQ.TMP", CrLf({kOutlineBC})}}},
       {"ZoneChangeWithNothingPendingCommitsNothing",
-       {{CrLf({Say("BEGIN PATH"), Loc(kA), Enter("Qeynos"), Say("BEGIN PATH"), Loc(kB),
-               Loc(kC)})}},
+       {{CrLf({Say("BEGIN PATH"), Loc(kA), Enter("Qeynos"), Say("BEGIN PATH"), Loc(kB), Loc(kC)})}},
        {{"QEYNOS.TXT", CrLf({kPathBC})}, {"CARTRIXQ.TMP", CrLf({kPathBC})}}},
       {"SameZoneAgainCutsChainButCommitsNothing",
        {{CrLf({Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("Qeynos"), Loc(kC),
@@ -276,7 +275,8 @@ std::vector<GoldenCase> ZoneCases() {
        {{CrLf({Noise(), Enter("Forest Ruins 4"), Chat()})}},
        {{"Forest Ruins 4.txt", ""}}},
       {"LogWithoutMarkersCommitsUnknown0",
-       {{CrLf({Noise(), Chat(), kPrefix + "YOU hit a wolf for a critical of 150 crushing damage."})}},
+       {{CrLf(
+           {Noise(), Chat(), kPrefix + "YOU hit a wolf for a critical of 150 crushing damage."})}},
        {{"UNKNOWN0.TXT", ""}, {"CARTRIXQ.TMP", ""}}},
       {"EmptyLog", {{""}}, {{"UNKNOWN0.TXT", ""}, {"CARTRIXQ.TMP", ""}}},
       {"StaleStagingFileIsEmptiedWhateverItsCase",
@@ -295,8 +295,7 @@ std::vector<GoldenCase> AppendCases() {
       {"SecondRunAppendsToLongZoneInOtherCase",
        {{CrLf({Enter("Forest Ruins 4"), Say("BEGIN PATH"), Loc(kA), Loc(kB)})},
         {CrLf({Enter("FOREST RUINS 4"), Say("BEGIN OUTLINE"), Loc(kB), Loc(kC)})}},
-       {{"Forest Ruins 4.txt", CrLf({kPathAB, kOutlineBC})},
-        {"CARTRIXQ.TMP", CrLf({kOutlineBC})}}},
+       {{"Forest Ruins 4.txt", CrLf({kPathAB, kOutlineBC})}, {"CARTRIXQ.TMP", CrLf({kOutlineBC})}}},
       {"ExistingLowerCaseUnknown0AppendedTo",
        {{PathAB()}},
        {{"unknown0.txt", CrLf({kOldLabel, kPathAB})}, {"CARTRIXQ.TMP", CrLf({kPathAB})}},
@@ -325,8 +324,7 @@ std::vector<GoldenCase> RefusalCases() {
          kRenameRefused, 1}},
        {{"CARTRIXQ.TMP", CrLf({kPathAB})}}},
       {"RenameRefusedInReadOnlyFolder",
-       {{CrLf({Enter("Forest Ruins 4"), Say("BEGIN PATH"), Loc(kA), Loc(kB)}), kRenameRefused,
-         1}},
+       {{CrLf({Enter("Forest Ruins 4"), Say("BEGIN PATH"), Loc(kA), Loc(kB)}), kRenameRefused, 1}},
        {{"CARTRIXQ.TMP", CrLf({kPathAB})}},
        {{"CARTRIXQ.TMP", ""}},
        true},
@@ -368,8 +366,7 @@ std::vector<GoldenCase> FailureCases() {
       FailureCase("BeginWithNothingAfterIt", drawn + CrLf({kPrefix + "You say, \"BEGIN "}) + after,
                   "Illegal function call", 5),
       FailureCase("ClassicBeginWithNothingAfterIt",
-                  drawn + CrLf({kPrefix + "You say,\"BEGIN "}) + after, "Illegal function call",
-                  5),
+                  drawn + CrLf({kPrefix + "You say,\"BEGIN "}) + after, "Illegal function call", 5),
       FailureCase("ColourOptionAtLineEnd",
                   drawn + CrLf({kPrefix + "You say, \"BEGIN PATH COLOR "}) + after,
                   "Illegal function call", 5),
@@ -410,7 +407,8 @@ std::vector<GoldenCase> CommandLineCases() {
       {"UsageForQuestionMark", with({"/?"}, kUsage, 0), {}},
       {"UsageForBlanksOnly", with({"   "}, kUsage, 0), {}},
       {"MissingLog", with({"nolog.txt"}, Report("File not found"), 53), {}},
-      {"MissingLongNamedLogCannotBeShaped", with({"eq2log_Nobody.txt"}, Report("Bad file name"), 64),
+      {"MissingLongNamedLogCannotBeShaped",
+       with({"eq2log_Nobody.txt"}, Report("Bad file name"), 64),
        {}},
   };
 }

@@ -4,6 +4,8 @@
 // the refused-rename status 1, or a failure number with its exact report),
 // never by a signal, a hang or a sanitizer finding; it must write nothing
 // beside its folder; and every file it leaves must hold whole map records.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -20,8 +22,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "run_cartrix.h"
 
@@ -86,6 +86,7 @@ class Random {
 
 const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
 
+// clang-format off
 const std::array<std::string_view, 48> kZones = {
     "Qeynos", "qeynos", "QEYNOS", "Antonica", "antonica", "Forest Ruins 4", "forest ruins 4",
     "FOREST RUINS 4", "The Commonlands: Outpost", "Stormwind' Guild Hall", "a house", "Keep 2",
@@ -93,6 +94,7 @@ const std::array<std::string_view, 48> kZones = {
     "/abs/evil", "C:", "C:x", "D:x", ":", "C:\\x", "St. Ann", "A+B", "a.b", "a.b.c", "x.txt",
     "ninechars", "cartrixq", "cartrixq.tmp", "CARTRIXQ.TMP", "two  blanks", " lead", "trail ",
     "*", "?", "a\"b", "Caf\xE9", "\xFF\xFE\x80", "Zone", "RUN"};
+// clang-format on
 
 const std::array<std::string_view, 10> kNoise = {
     "You hit a gnoll for 42 points of crushing damage.",
@@ -107,14 +109,18 @@ const std::array<std::string_view, 10> kNoise = {
     "You say,",
 };
 
+// clang-format off
 const std::array<std::string_view, 18> kColourWords = {
     "255", "0", "300", "-1", "2.9", "-0.5", "1E10", "&HFF", "&HFFFF", "abc", "",
     "2147483647", "-2147483649", "1.5%", "12%", "9e999", "  ", "1,2"};
+// clang-format on
 
+// clang-format off
 const std::array<std::string_view, 20> kNumbers = {
     "0.00", "-0.49", "2.50", "-2.50", "1,234.56", "-1,234.56", "99999.99", "1E4000",
     "123456789012345678901234", "abc", "", "&HFFFF", "1.5%", "32767.99", "-32768.50",
     "0.49999999999999994", "7", "1e-400", "  12 . 5 ", "9007199254740993.0000001"};
+// clang-format on
 
 std::string RandomBytes(Random& random, std::size_t length) {
   static constexpr std::string_view kChars =
@@ -213,17 +219,20 @@ std::string SayLine(Random& random, Style style) {
 
 // A line whose marker stands at its very end.
 std::string BareMarkerLine(Random& random) {
-  static constexpr std::array<std::string_view, 8> kBare = {
-      "You say, \"BEGIN ", "You say,\"BEGIN ",        "You say, \"PLACE ",
-      "You say,\"PLACE ",  "You say, \"BEGIN PATH COLOR ", "You have entered ",
-      "Your location is ", "You say, \"END "};
+  static constexpr std::array<std::string_view, 8> kBare = {"You say, \"BEGIN ",
+                                                            "You say,\"BEGIN ",
+                                                            "You say, \"PLACE ",
+                                                            "You say,\"PLACE ",
+                                                            "You say, \"BEGIN PATH COLOR ",
+                                                            "You have entered ",
+                                                            "Your location is ",
+                                                            "You say, \"END "};
   return kPrefix + std::string(random.Pick(kBare));
 }
 
 // A line near the longest a log line may be.
 std::string LongLine(Random& random) {
-  static constexpr std::array<std::size_t, 6> kLengths = {32000, 32765, 32766,
-                                                           32767, 32768, 40000};
+  static constexpr std::array<std::size_t, 6> kLengths = {32000, 32765, 32766, 32767, 32768, 40000};
   const std::size_t length = random.Pick(kLengths);
   std::string line;
   switch (random.Below(3)) {
@@ -302,18 +311,30 @@ std::string GenerateLog(std::uint64_t number) {
 
 const std::map<int, std::string_view>& Catalogue() {
   static const std::map<int, std::string_view> catalogue = {
-      {5, "Illegal function call"},  {6, "Overflow"},
-      {7, "Out of memory"},          {13, "Type mismatch"},
-      {14, "Out of string space"},   {24, "Device timeout"},
-      {25, "Device fault"},          {27, "Out of paper"},
-      {52, "Bad file name or number"}, {53, "File not found"},
-      {54, "Bad file mode"},         {55, "File already open"},
-      {57, "Device I/O error"},      {61, "Disk full"},
-      {62, "Input past end of file"}, {64, "Bad file name"},
-      {67, "Too many files"},        {68, "Device unavailable"},
-      {70, "Permission denied"},     {71, "Disk not ready"},
-      {72, "Disk-media error"},      {75, "Path/File access error"},
-      {76, "Path not found"}};
+      {5, "Illegal function call"},
+      {6, "Overflow"},
+      {7, "Out of memory"},
+      {13, "Type mismatch"},
+      {14, "Out of string space"},
+      {24, "Device timeout"},
+      {25, "Device fault"},
+      {27, "Out of paper"},
+      {52, "Bad file name or number"},
+      {53, "File not found"},
+      {54, "Bad file mode"},
+      {55, "File already open"},
+      {57, "Device I/O error"},
+      {61, "Disk full"},
+      {62, "Input past end of file"},
+      {64, "Bad file name"},
+      {67, "Too many files"},
+      {68, "Device unavailable"},
+      {70, "Permission denied"},
+      {71, "Disk not ready"},
+      {72, "Disk-media error"},
+      {75, "Path/File access error"},
+      {76, "Path not found"},
+  };
   return catalogue;
 }
 
@@ -340,7 +361,9 @@ std::string CheckOutput(int status, const std::string& out) {
 // A record's number field: a blank or "-", then digits, or the exponent form
 // d[.ddd]D+xx of very large magnitudes.
 std::size_t NumberField(std::string_view bytes, std::size_t at) {
-  auto digit = [&](std::size_t i) { return i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9'; };
+  auto digit = [&](std::size_t i) {
+    return i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9';
+  };
   if (at >= bytes.size() || (bytes[at] != ' ' && bytes[at] != '-')) return 0;
   std::size_t i = at + 1;
   const std::size_t first = i;
@@ -380,8 +403,8 @@ bool Literal(std::string_view bytes, std::size_t& at, std::string_view text) {
   return true;
 }
 
-bool Field(std::string_view bytes, std::size_t& at, std::size_t (*field)(std::string_view,
-                                                                         std::size_t)) {
+bool Field(std::string_view bytes, std::size_t& at,
+           std::size_t (*field)(std::string_view, std::size_t)) {
   const std::size_t length = field(bytes, at);
   at += length;
   return length > 0;
@@ -411,7 +434,8 @@ bool WholeRecords(std::string_view bytes) {
     at = start;
     if (!Literal(bytes, at, "P ")) continue;
     bool ok = true;
-    for (int i = 0; i < 3 && ok; ++i) ok = Field(bytes, at, NumberField) && Literal(bytes, at, ", ");
+    for (int i = 0; i < 3 && ok; ++i)
+      ok = Field(bytes, at, NumberField) && Literal(bytes, at, ", ");
     if (!ok) continue;
     if (!Literal(bytes, at, "80, 200, 80, 3, ") && !Literal(bytes, at, "128, 127, 129, 1, ")) {
       continue;
@@ -426,12 +450,14 @@ bool WholeRecords(std::string_view bytes) {
 }
 
 // Everything wrong with one run, empty when nothing is.
-std::string CheckRun(const ScratchFolder& scratch, const std::string& log, const RunResult& result) {
+std::string CheckRun(const ScratchFolder& scratch, const std::string& log,
+                     const RunResult& result) {
   std::ostringstream problems;
   if (!result.exited) {
     problems << "the run did not end by itself: " << DescribeEnd(result) << "\n";
   } else if (const std::string wrong = CheckOutput(result.exitStatus, result.out); !wrong.empty()) {
-    problems << DescribeEnd(result) << ": " << wrong << "; output:\n" << Visible(result.out) << "\n";
+    problems << DescribeEnd(result) << ": " << wrong << "; output:\n"
+             << Visible(result.out) << "\n";
   }
   if (!result.err.empty()) {
     const bool sanitizer = result.err.find("Sanitizer") != std::string::npos ||
@@ -440,7 +466,8 @@ std::string CheckRun(const ScratchFolder& scratch, const std::string& log, const
              << result.err.substr(0, 4000) << "\n";
   }
   for (const auto& [name, bytes] : ListEntries(scratch.outer())) {
-    if (!name.starts_with("RUN/")) problems << "written beside the run folder: " << Visible(name) << "\n";
+    if (!name.starts_with("RUN/"))
+      problems << "written beside the run folder: " << Visible(name) << "\n";
   }
   for (const auto& [name, bytes] : ListEntries(scratch.run())) {
     if (name == kLog) {
@@ -457,9 +484,10 @@ std::string CheckRun(const ScratchFolder& scratch, const std::string& log, const
 
 TEST(WholeRecordsTest, AcceptsRecordsAndRejectsTheirParts) {
   EXPECT_TRUE(WholeRecords(""));
-  EXPECT_TRUE(WholeRecords("L  1,  3,  2, -4,  6,  5,  240,  160,  0\r\n"
-                           "P  1,  1D+16, -1.5D-02, 80, 200, 80, 3, Zone to\n\r\nx\r\n"
-                           "P  0,  0,  0, 128, 127, 129, 1, \r\n"));
+  EXPECT_TRUE(
+      WholeRecords("L  1,  3,  2, -4,  6,  5,  240,  160,  0\r\n"
+                   "P  1,  1D+16, -1.5D-02, 80, 200, 80, 3, Zone to\n\r\nx\r\n"
+                   "P  0,  0,  0, 128, 127, 129, 1, \r\n"));
   EXPECT_TRUE(WholeRecords("P  0,  0,  0, 128, 127, 129, 1, a\n\r\n"));
   EXPECT_FALSE(WholeRecords("L  1,  3,  2, -4,  6,  5,  240,  160,  0"));
   EXPECT_FALSE(WholeRecords("L  1,  3,  2, -4,  6,  5,  240,  160,  256\r\n"));

@@ -238,11 +238,11 @@ std::string DescribeMismatch(std::string_view expected, std::string_view actual)
   if (expected == actual) return "";
   std::size_t at = 0;
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  const std::size_t line = 1 + static_cast<std::size_t>(
-                                   std::count(expected.begin(), expected.begin() + at, '\n'));
+  const std::size_t line =
+      1 + static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + at, '\n'));
   std::ostringstream text;
-  text << "first difference at byte " << at << " (line " << line << "); expected " << expected.size()
-       << " bytes, got " << actual.size() << " bytes\n";
+  text << "first difference at byte " << at << " (line " << line << "); expected "
+       << expected.size() << " bytes, got " << actual.size() << " bytes\n";
   constexpr std::size_t kWhole = 3000;
   constexpr std::size_t kAround = 400;
   auto excerpt = [&](std::string_view bytes) {
@@ -281,8 +281,8 @@ std::string MaskAddresses(std::string_view out) {
        at = masked.find(kLead, at + 1)) {
     const std::size_t address = at + kLead.size();
     if (address + kAddressMask.size() + 2 > masked.size()) break;
-    bool shaped = masked.compare(address + kAddressMask.size(), 2, "\r\n") == 0 &&
-                  masked[address + 4] == ':';
+    bool shaped =
+        masked.compare(address + kAddressMask.size(), 2, "\r\n") == 0 && masked[address + 4] == ':';
     for (std::size_t i = 0; shaped && i < kAddressMask.size(); ++i) {
       if (i != 4) shaped = isHex(masked[address + i]);
     }
