@@ -1,0 +1,472 @@
+// Golden end-to-end tests: each case writes a small log (and any files that
+// exist before the run) into a scratch folder, runs the real cartrix binary
+// there one or more times, and demands the exact standard output, exit status
+// and bytes of every file the folder holds afterwards.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run_cartrix.h"
+
+namespace cartrix::tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The log every case writes, under a name of the game's shape that is not a
+// valid 8.3 name, so that it is reached through its short alias.
+constexpr std::string_view kLog = "eq2log_Bob.txt";
+const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
+
+// --- Log lines ---------------------------------------------------------------
+
+// The player's own sentence in the current form, with a blank after the comma.
+std::string Say(std::string_view text) {
+  return kPrefix + "You say, \"" + std::string(text) + "\"";
+}
+// The same in the classic form of older logs.
+std::string SayClassic(std::string_view text) {
+  return kPrefix + "You say,\"" + std::string(text) + "\"";
+}
+// A location report; numbers is "first, second, third" as the game writes it.
+std::string Loc(std::string_view numbers) {
+  return kPrefix + "Your location is " + std::string(numbers) +
+         ".  Your orientation is 87.10, your pitch is 0.00, and your roll is 0.00";
+}
+std::string Enter(std::string_view zone) {
+  return kPrefix + "You have entered " + std::string(zone) + ".";
+}
+std::string Noise() { return kPrefix + "You hit a gnoll for 42 points of crushing damage."; }
+std::string Chat() { return kPrefix + "Somebody shouts, \"LFG\""; }
+
+// Points used throughout. Each number loses its last character and is then
+// rounded half up, so these come out as the whole numbers in the comments;
+// records write them in the order first, third, second.
+constexpr std::string_view kA = "1.00, 2.00, 3.00";   // (1, 2, 3)   -> " 1,  3,  2"
+constexpr std::string_view kB = "4.00, 5.00, 6.00";   // (4, 5, 6)   -> " 4,  6,  5"
+constexpr std::string_view kC = "-5.00, 0.00, 7.00";  // (-5, 0, 7)  -> "-5,  7,  0"
+
+// Lines joined with CR LF after each one: used for logs and for the expected
+// contents of zone and staging files alike.
+std::string CrLf(std::initializer_list<std::string> lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// A long-form failure report with its address masked.
+std::string Report(std::string_view text) {
+  return "\r\n" + std::string(text) + " in line No line number in module CARTRIX  at address " +
+         std::string(kAddressMask) + "\r\n";
+}
+
+const std::string kRenameRefused = "ERROR! LFNRen Function did not complete successfully.\r\n";
+
+const std::string kUsage =
+    "Cartrix -- Extracts 3D Text Maps from game log files\r\n"
+    "CARTRIX srcfile.ext\r\n"
+    "   Using special commands in /say such as 'BEGIN OUTLINE WATER' or \r\n"
+    "   'BEGIN OUTLINE COLOR 255 0 255' and 'END OUTLINE' to designate when the \r\n"
+    "   /loc command should be interpreted and sent to the output file(s).\r\n"
+    "   Output files are named the same as the zone name with a .txt extension. \r\n"
+    "   For example, in EQ2, /loc data between a BEGIN and END for the zone 'Forest \r\n"
+    "   Ruins 4' would create / append the data to the file 'Forest Ruins 4.txt'\r\n"
+    "   The resulting files can be viewed using programs such as Plotvu.  After all \r\n"
+    "   log files have been processed for a zone, you may want to use Corralex.exe \r\n"
+    "   to create a bounding box (at the next 1000 bound) around the zone map. \r\n"
+    " NOTE: Requires 32-bit OS supporting Long File Names!\r\n";
+
+// Record lines met in many cases, spelled out.
+const std::string kPathAB = "L  1,  3,  2,  4,  6,  5,  240,  160,  0";
+const std::string kPathBC = "L  4,  6,  5, -5,  7,  0,  240,  160,  0";
+const std::string kOutlineAB = "L  1,  3,  2,  4,  6,  5,  0,  0,  0";
+const std::string kOutlineBC = "L  4,  6,  5, -5,  7,  0,  0,  0,  0";
+const std::string kOldLabel = "P  9,  9,  9, 128, 127, 129, 1, Old";
+
+// A zone name of 252 characters: with ".txt" its file name is longer than any
+// file system here accepts, so the rename that would create it is refused
+// (whoever runs the test), while no alias of it can exist.
+std::string OverlongZone() {
+  std::string zone;
+  while (zone.size() < 252) zone += "Endless Road ";
+  zone.resize(252);
+  return zone;
+}
+
+// --- Cases -------------------------------------------------------------------
+
+struct CaseRun {
+  std::string log;       // the bytes of kLog, written just before this run
+  std::string out = "";  // expected standard output; kAddressMask stands for the address
+  int status = 0;
+  std::vector<std::string> args = {std::string(kLog)};
+  bool writeLog = true;
+};
+
+struct GoldenCase {
+  std::string name;
+  std::vector<CaseRun> runs;
+  // Every entry of the folder after the last run. The log is added with the
+  // bytes the last run was given, unless the case names it itself.
+  Entries after;
+  Entries before = {};
+  bool readOnlyFolder = false;  // the folder is made read-only during the runs
+};
+
+void PrintTo(const GoldenCase& golden, std::ostream* os) { *os << golden.name; }
+
+std::string CaseName(const testing::TestParamInfo<GoldenCase>& info) { return info.param.name; }
+
+class GoldenTest : public testing::TestWithParam<GoldenCase> {};
+
+// Reports a mismatch text (empty when all is well) as it is, without the
+// escaping that a comparison of strings would add.
+void ExpectNoMismatch(std::string_view what, const std::string& mismatch) {
+  if (!mismatch.empty()) ADD_FAILURE() << what << ":\n" << mismatch;
+}
+
+TEST_P(GoldenTest, GivesExactOutputAndFiles) {
+  const GoldenCase& golden = GetParam();
+  if (golden.readOnlyFolder && geteuid() == 0) {
+    GTEST_SKIP() << "run as root, a read-only folder does not refuse a rename";
+  }
+  ScratchFolder scratch;
+  MakeEntries(scratch.run(), golden.before);
+  const std::string* lastLog = nullptr;
+  for (std::size_t i = 0; i < golden.runs.size(); ++i) {
+    const CaseRun& run = golden.runs[i];
+    SCOPED_TRACE("run " + std::to_string(i + 1) + " of " + std::to_string(golden.runs.size()));
+    if (run.writeLog) {
+      WriteBytes(scratch.run() / kLog, run.log);
+      lastLog = &run.log;
+    }
+    if (golden.readOnlyFolder) fs::permissions(scratch.run(), fs::perms(0555));
+    const RunResult result = RunCartrix(scratch.run(), run.args);
+    if (golden.readOnlyFolder) fs::permissions(scratch.run(), fs::perms(0755));
+    ASSERT_TRUE(result.exited) << DescribeEnd(result) << "\nstderr: " << result.err;
+    EXPECT_EQ(result.exitStatus, run.status);
+    ExpectNoMismatch("standard output", DescribeMismatch(run.out, MaskAddresses(result.out)));
+    ExpectNoMismatch("standard error", DescribeMismatch("", result.err));
+  }
+
+  Entries outside = ListEntries(scratch.outer());
+  std::erase_if(outside, [](const auto& entry) { return entry.first.starts_with("RUN/"); });
+  ExpectNoMismatch("written outside the run folder", CompareEntries({}, outside));
+
+  Entries expected = golden.after;
+  if (lastLog != nullptr) expected.try_emplace(std::string(kLog), *lastLog);
+  ExpectNoMismatch("files after the runs", CompareEntries(expected, ListEntries(scratch.run())));
+}
+
+// A drawing with one segment, A to B in the path colour.
+std::string PathAB() { return CrLf({Say("BEGIN PATH"), Loc(kA), Loc(kB)}); }
+
+std::vector<GoldenCase> DrawingCases() {
+  return {
+      {"WalkBecomesChain",
+       {{CrLf({Noise(), Loc(kA), Say("BEGIN OUTLINE"), Loc(kA), Loc(kB), Loc(kC),
+               Say("END OUTLINE"), Loc(kA)})}},
+       {{"UNKNOWN0.TXT", CrLf({kOutlineAB, kOutlineBC})},
+        {"CARTRIXQ.TMP", CrLf({kOutlineAB, kOutlineBC})}}},
+      {"LocationNumbersLoseLastCharacterAndRoundHalfUp",
+       {{CrLf({Say("BEGIN OUTLINE"), Loc(kA), Loc("100.25, -20.75, 3000.50"),
+               Loc("-1,234.56, 56.78, 901.23"), Loc("2.50, -2.50, 0.49"),
+               kPrefix + "Your location is 7.00, 8.00, 9.00."})}},
+       {{"UNKNOWN0.TXT", CrLf({"L  1,  3,  2,  100,  3001, -21,  0,  0,  0",
+                               "L  100,  3001, -21, -1234,  901,  57,  0,  0,  0",
+                               "L -1234,  901,  57,  3,  0, -2,  0,  0,  0",
+                               "L  3,  0, -2,  7,  9,  8,  0,  0,  0"})},
+        {"CARTRIXQ.TMP", CrLf({"L  1,  3,  2,  100,  3001, -21,  0,  0,  0",
+                               "L  100,  3001, -21, -1234,  901,  57,  0,  0,  0",
+                               "L -1234,  901,  57,  3,  0, -2,  0,  0,  0",
+                               "L  3,  0, -2,  7,  9,  8,  0,  0,  0"})}}},
+      {"PointWithMinusOneStartsNewChain",
+       {{CrLf({Say("BEGIN PATH"), Loc(kA), Loc("5.00, -1.00, 5.00"), Loc(kB), Loc(kC)})}},
+       {{"UNKNOWN0.TXT", CrLf({"L  1,  3,  2,  5,  5, -1,  240,  160,  0", kPathBC})},
+        {"CARTRIXQ.TMP", CrLf({"L  1,  3,  2,  5,  5, -1,  240,  160,  0", kPathBC})}}},
+      {"BeginPathColour",
+       {{PathAB()}},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB})}, {"CARTRIXQ.TMP", CrLf({kPathAB})}}},
+      {"ColourWordsMaskedTo255",
+       {{CrLf({Say("BEGIN OUTLINE COLOR 300 -1 2.9"), Loc(kA), Loc(kB)})}},
+       {{"UNKNOWN0.TXT", CrLf({"L  1,  3,  2,  4,  6,  5,  44,  255,  2"})},
+        {"CARTRIXQ.TMP", CrLf({"L  1,  3,  2,  4,  6,  5,  44,  255,  2"})}}},
+      {"LowerCaseColourOverridesPathColourMissingWordsZero",
+       {{CrLf({Say("BEGIN PATH color 255"), Loc(kA), Loc(kB)})}},
+       {{"UNKNOWN0.TXT", CrLf({"L  1,  3,  2,  4,  6,  5,  255,  0,  0"})},
+        {"CARTRIXQ.TMP", CrLf({"L  1,  3,  2,  4,  6,  5,  255,  0,  0"})}}},
+      {"BeginWithoutEndContinuesChainInNewColour",
+       {{CrLf({Say("BEGIN OUTLINE COLOR 1 2 3"), Loc(kA), Loc(kB), Say("BEGIN PATH"), Loc(kC)})}},
+       {{"UNKNOWN0.TXT", CrLf({"L  1,  3,  2,  4,  6,  5,  1,  2,  3", kPathBC})},
+        {"CARTRIXQ.TMP", CrLf({"L  1,  3,  2,  4,  6,  5,  1,  2,  3", kPathBC})}}},
+      {"OnlyAnExactBeginSentenceStartsDrawing",
+       {{CrLf({Say("begin outline"), Loc(kA), Loc(kB), Say("BEGIN  OUTLINE"), Loc(kA), Loc(kB),
+               kPrefix + "You say to the group, \"BEGIN PATH\"", Loc(kA), Loc(kB),
+               Say("BEGIN outline water"), Loc(kA), Loc(kB)})}},
+       {{"UNKNOWN0.TXT", CrLf({kOutlineAB})}, {"CARTRIXQ.TMP", CrLf({kOutlineAB})}}},
+      {"PlaceRecordsInBothStyles",
+       {{CrLf({Say("BEGIN OUTLINE"), Loc("120.00, -30.00, 45.00"), Say("PLACE Gate"),
+               Say("PLACE Zone to the docks"), Say("PLACE zone gate"), Say("PLACE "),
+               Say("END OUTLINE"), Say("PLACE Lost")})}},
+       {{"UNKNOWN0.TXT", CrLf({"P  120,  45, -30, 128, 127, 129, 1, Gate",
+                               "P  120,  45, -30, 80, 200, 80, 3, Zone to the docks",
+                               "P  120,  45, -30, 128, 127, 129, 1, zone gate",
+                               "P  120,  45, -30, 128, 127, 129, 1, "})},
+        {"CARTRIXQ.TMP", CrLf({"P  120,  45, -30, 128, 127, 129, 1, Gate",
+                               "P  120,  45, -30, 80, 200, 80, 3, Zone to the docks",
+                               "P  120,  45, -30, 128, 127, 129, 1, zone gate",
+                               "P  120,  45, -30, 128, 127, 129, 1, "})}}},
+      {"PlaceUsesLocationReportedBeforeDrawing",
+       {{CrLf({Loc(kA), Say("BEGIN PATH"), Say("PLACE Camp"), Loc(kB)})}},
+       {{"UNKNOWN0.TXT", CrLf({"P  1,  3,  2, 128, 127, 129, 1, Camp"})},
+        {"CARTRIXQ.TMP", CrLf({"P  1,  3,  2, 128, 127, 129, 1, Camp"})}}},
+      {"ClassicSayForm",
+       {{CrLf({SayClassic("BEGIN PATH"), Loc(kA), SayClassic("PLACE Gate"), Loc(kB),
+               SayClassic("END PATH"), Loc(kC)})}},
+       {{"UNKNOWN0.TXT", CrLf({"P  1,  3,  2, 128, 127, 129, 1, Gate", kPathAB})},
+        {"CARTRIXQ.TMP", CrLf({"P  1,  3,  2, 128, 127, 129, 1, Gate", kPathAB})}}},
+      {"CurrentSayForm",
+       {{CrLf({Say("BEGIN PATH"), Loc(kA), Say("PLACE Gate"), Loc(kB), Say("END PATH"), Loc(kC)})}},
+       {{"UNKNOWN0.TXT", CrLf({"P  1,  3,  2, 128, 127, 129, 1, Gate", kPathAB})},
+        {"CARTRIXQ.TMP", CrLf({"P  1,  3,  2, 128, 127, 129, 1, Gate", kPathAB})}}},
+  };
+}
+
+std::vector<GoldenCase> ZoneCases() {
+  return {
+      {"ZoneChangeCommitsPendingRecords",
+       {{CrLf({Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("Qeynos"), Say("BEGIN OUTLINE"), Loc(kB),
+               Loc(kC)})}},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB})},
+        {"QEYNOS.TXT", CrLf({kOutlineBC})},
+        {"CARTRIXQ.TMP", CrLf({kOutlineBC})}}},
+      {"ZoneChangeWithNothingPendingCommitsNothing",
+       {{CrLf({Say("BEGIN PATH"), Loc(kA), Enter("Qeynos"), Say("BEGIN PATH"), Loc(kB), Loc(kC)})}},
+       {{"QEYNOS.TXT", CrLf({kPathBC})}, {"CARTRIXQ.TMP", CrLf({kPathBC})}}},
+      {"SameZoneAgainCutsChainButCommitsNothing",
+       {{CrLf({Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("Qeynos"), Loc(kC),
+               Say("BEGIN OUTLINE"), Loc(kC), Loc(kA)})}},
+       {{"QEYNOS.TXT", CrLf({kPathAB, "L -5,  7,  0,  1,  3,  2,  0,  0,  0"})},
+        {"CARTRIXQ.TMP", CrLf({kPathAB, "L -5,  7,  0,  1,  3,  2,  0,  0,  0"})}}},
+      {"ZoneNamesDifferingInCaseAreTwoZonesOneFile",
+       {{CrLf({Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("qeynos"),
+               Say("BEGIN OUTLINE"), Loc(kB), Loc(kC)})}},
+       {{"QEYNOS.TXT", CrLf({kPathAB, kOutlineBC})}, {"CARTRIXQ.TMP", CrLf({kOutlineBC})}}},
+      {"LabelsOnlyStayInTheirZone",
+       {{CrLf({Enter("Qeynos"), Say("BEGIN OUTLINE"), Loc(kA), Say("PLACE Bank"),
+               Enter("Forest Ruins 4"), Say("BEGIN PATH"), Loc(kB), Loc(kC)})}},
+       {{"QEYNOS.TXT", CrLf({"P  1,  3,  2, 128, 127, 129, 1, Bank"})},
+        {"Forest Ruins 4.txt", CrLf({kPathBC})}}},
+      {"NewLongZoneCreatedByRename",
+       {{CrLf({Enter("Forest Ruins 4"), Say("BEGIN PATH"), Loc(kA), Loc(kB)})}},
+       {{"Forest Ruins 4.txt", CrLf({kPathAB})}}},
+      {"RenameMidLogThenStagingFileMadeAgain",
+       {{CrLf({Enter("Forest Ruins 4"), Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("Qeynos"),
+               Say("BEGIN OUTLINE"), Loc(kB), Loc(kC)})}},
+       {{"Forest Ruins 4.txt", CrLf({kPathAB})},
+        {"QEYNOS.TXT", CrLf({kOutlineBC})},
+        {"CARTRIXQ.TMP", CrLf({kOutlineBC})}}},
+      {"EmptyStagingFileRenamedToEmptyZoneFile",
+       {{CrLf({Noise(), Enter("Forest Ruins 4"), Chat()})}},
+       {{"Forest Ruins 4.txt", ""}}},
+      {"LogWithoutMarkersCommitsUnknown0",
+       {{CrLf(
+           {Noise(), Chat(), kPrefix + "YOU hit a wolf for a critical of 150 crushing damage."})}},
+       {{"UNKNOWN0.TXT", ""}, {"CARTRIXQ.TMP", ""}}},
+      {"EmptyLog", {{""}}, {{"UNKNOWN0.TXT", ""}, {"CARTRIXQ.TMP", ""}}},
+      {"StaleStagingFileIsEmptiedWhateverItsCase",
+       {{PathAB()}},
+       {{"cartrixq.tmp", CrLf({kPathAB})}, {"UNKNOWN0.TXT", CrLf({kPathAB})}},
+       {{"cartrixq.tmp", CrLf({"L  9,  9,  9,  9,  9,  9,  0,  0,  0"})}}},
+  };
+}
+
+std::vector<GoldenCase> AppendCases() {
+  return {
+      {"SecondRunAppendsToShortZoneInOtherCase",
+       {{CrLf({Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB)})},
+        {CrLf({Enter("qeynos"), Say("BEGIN OUTLINE"), Loc(kB), Loc(kC)})}},
+       {{"QEYNOS.TXT", CrLf({kPathAB, kOutlineBC})}, {"CARTRIXQ.TMP", CrLf({kOutlineBC})}}},
+      {"SecondRunAppendsToLongZoneInOtherCase",
+       {{CrLf({Enter("Forest Ruins 4"), Say("BEGIN PATH"), Loc(kA), Loc(kB)})},
+        {CrLf({Enter("FOREST RUINS 4"), Say("BEGIN OUTLINE"), Loc(kB), Loc(kC)})}},
+       {{"Forest Ruins 4.txt", CrLf({kPathAB, kOutlineBC})}, {"CARTRIXQ.TMP", CrLf({kOutlineBC})}}},
+      {"ExistingLowerCaseUnknown0AppendedTo",
+       {{PathAB()}},
+       {{"unknown0.txt", CrLf({kOldLabel, kPathAB})}, {"CARTRIXQ.TMP", CrLf({kPathAB})}},
+       {{"unknown0.txt", CrLf({kOldLabel})}}},
+      {"AppendOverwritesEndOfFileMark",
+       {{CrLf({Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB)})}},
+       {{"Qeynos.txt", CrLf({kOldLabel, kPathAB})}, {"CARTRIXQ.TMP", CrLf({kPathAB})}},
+       {{"Qeynos.txt", CrLf({kOldLabel}) + "\x1A"}}},
+      {"ExistingLongZoneFileInOtherCaseAppendedTo",
+       {{CrLf({Enter("Forest Ruins 4"), Say("BEGIN PATH"), Loc(kA), Loc(kB)})}},
+       {{"forest ruins 4.txt", CrLf({kOldLabel, kPathAB})}, {"CARTRIXQ.TMP", CrLf({kPathAB})}},
+       {{"forest ruins 4.txt", CrLf({kOldLabel})}}},
+      {"LastZoneNamedLikeTheLogAppendsToTheClosedLog",
+       {{CrLf({Enter("eq2log_Bob"), Say("BEGIN PATH"), Loc(kA), Loc(kB)})}},
+       {{std::string(kLog),
+         CrLf({Enter("eq2log_Bob"), Say("BEGIN PATH"), Loc(kA), Loc(kB), kPathAB})},
+        {"CARTRIXQ.TMP", CrLf({kPathAB})}}},
+  };
+}
+
+std::vector<GoldenCase> RefusalCases() {
+  return {
+      {"RenameRefusedForOverlongNameEndsRun",
+       {{CrLf({Enter(OverlongZone()), Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("Qeynos"),
+               Say("BEGIN PATH"), Loc(kB), Loc(kC)}),
+         kRenameRefused, 1}},
+       {{"CARTRIXQ.TMP", CrLf({kPathAB})}}},
+      {"RenameRefusedInReadOnlyFolder",
+       {{CrLf({Enter("Forest Ruins 4"), Say("BEGIN PATH"), Loc(kA), Loc(kB)}), kRenameRefused, 1}},
+       {{"CARTRIXQ.TMP", CrLf({kPathAB})}},
+       {{"CARTRIXQ.TMP", ""}},
+       true},
+      {"FolderInTheWayOfLongZoneFile",
+       {{CrLf({Enter("Forest Ruins 4"), Say("BEGIN PATH"), Loc(kA), Loc(kB)}),
+         Report("Path/File access error"), 75}},
+       {{"Forest Ruins 4.txt/", ""}, {"CARTRIXQ.TMP", CrLf({kPathAB})}},
+       {{"Forest Ruins 4.txt/", ""}}},
+      {"ZoneNamedLikeTheOpenLogFailsAtItsCommit",
+       {{CrLf({Enter("eq2log_Bob"), Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("Qeynos")}),
+         Report("File already open"), 55}},
+       {{"CARTRIXQ.TMP", CrLf({kPathAB})}}},
+  };
+}
+
+// Each failure case draws one segment, A to B in the path colour, before its
+// fault: the staging file keeps it, and no zone file receives it.
+GoldenCase FailureCase(std::string name, std::string log, std::string text, int number) {
+  return {std::move(name),
+          {{std::move(log), Report(text), number}},
+          {{"CARTRIXQ.TMP", CrLf({kPathAB})}}};
+}
+
+std::vector<GoldenCase> FailureCases() {
+  const std::string drawn = PathAB();
+  const std::string after = CrLf({Loc(kC), Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB)});
+  return {
+      FailureCase("LocationWithoutSeparators",
+                  drawn + CrLf({kPrefix + "Your location is 12.34 56.78 90.12"}) + after,
+                  "Illegal function call", 5),
+      FailureCase("LocationWithoutClosingPeriod",
+                  drawn + CrLf({kPrefix + "Your location is 1.00, 2.00, 3.00"}) + after,
+                  "Illegal function call", 5),
+      FailureCase("LocationSeparatorRightAfterMarker",
+                  drawn + CrLf({kPrefix + "Your location is , 1.00, 2.00.  "}) + after,
+                  "Illegal function call", 5),
+      FailureCase("LocationNumberTooLarge", drawn + CrLf({Loc("1E4000, 2.00, 3.00")}) + after,
+                  "Overflow", 6),
+      FailureCase("BeginWithNothingAfterIt", drawn + CrLf({kPrefix + "You say, \"BEGIN "}) + after,
+                  "Illegal function call", 5),
+      FailureCase("ClassicBeginWithNothingAfterIt",
+                  drawn + CrLf({kPrefix + "You say,\"BEGIN "}) + after, "Illegal function call", 5),
+      FailureCase("ColourOptionAtLineEnd",
+                  drawn + CrLf({kPrefix + "You say, \"BEGIN PATH COLOR "}) + after,
+                  "Illegal function call", 5),
+      FailureCase("PlaceWithNothingAfterItWhileDrawing",
+                  drawn + CrLf({kPrefix + "You say, \"PLACE "}) + after, "Illegal function call",
+                  5),
+      FailureCase("ZoneLineEndingAfterMarker",
+                  drawn + CrLf({kPrefix + "You have entered "}) + after, "Illegal function call",
+                  5),
+      FailureCase("ColourNumberTooLarge", drawn + CrLf({Say("BEGIN OUTLINE COLOR 1E10")}) + after,
+                  "Overflow", 6),
+      FailureCase("ColourNumberWithBadTypeSuffix",
+                  drawn + CrLf({Say("BEGIN OUTLINE COLOR 1.5%")}) + after, "Type mismatch", 13),
+      FailureCase("EmptyZoneNameAtCommit", CrLf({Enter("")}) + drawn, "Bad file name", 64),
+      FailureCase("ZoneWithSlashAtCommit", CrLf({Enter("../x")}) + drawn, "Bad file name", 64),
+      FailureCase("LongZoneWithSlashAtCommit", CrLf({Enter("Forest/Ruins 4")}) + drawn,
+                  "Bad file name", 64),
+      FailureCase("LongZoneWithBackslashAtZoneChange",
+                  CrLf({Enter("..\\Forest Ruins")}) + drawn +
+                      CrLf({Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB)}),
+                  "Bad file name", 64),
+      FailureCase("ZoneWithTwoDots", CrLf({Enter("St. Ann")}) + drawn, "Bad file name", 64),
+      FailureCase("ZoneWithPlus", CrLf({Enter("A+B")}) + drawn, "Bad file name", 64),
+  };
+}
+
+std::vector<GoldenCase> CommandLineCases() {
+  const CaseRun noLog = {.log = "", .writeLog = false};
+  auto with = [&](std::vector<std::string> args, std::string out, int status) {
+    CaseRun run = noLog;
+    run.args = std::move(args);
+    run.out = std::move(out);
+    run.status = status;
+    return std::vector<CaseRun>{run};
+  };
+  return {
+      {"UsageWithoutArguments", with({}, kUsage, 0), {}},
+      {"UsageForQuestionMark", with({"/?"}, kUsage, 0), {}},
+      {"UsageForBlanksOnly", with({"   "}, kUsage, 0), {}},
+      {"MissingLog", with({"nolog.txt"}, Report("File not found"), 53), {}},
+      {"MissingLongNamedLogCannotBeShaped",
+       with({"eq2log_Nobody.txt"}, Report("Bad file name"), 64),
+       {}},
+  };
+}
+
+// A line with a NUL inside the location marker and another inside a number.
+std::string LocWithNuls() {
+  std::string line = kPrefix + "Your loc";
+  line += '\0';
+  line += "ation is 4.0";
+  line += '\0';
+  line += "0, 5.00, 6.00.  Your orientation is 87.10, your pitch is 0.00, and your roll is 0.00";
+  return line;
+}
+
+std::vector<GoldenCase> LineRuleCases() {
+  return {
+      {"LineFeedAloneDoesNotEndLine",
+       {{Say("BEGIN PATH") + "\r\n" + Loc(kA) + "\n" + Loc(kB) + "\r\n" + Loc(kC) + "\r\n"}},
+       {{"UNKNOWN0.TXT", CrLf({"L  1,  3,  2, -5,  7,  0,  240,  160,  0"})},
+        {"CARTRIXQ.TMP", CrLf({"L  1,  3,  2, -5,  7,  0,  240,  160,  0"})}}},
+      {"LoneCarriageReturnEndsLine",
+       {{Say("BEGIN PATH") + "\r" + Loc(kA) + "\r" + Loc(kB) + "\r" + Loc(kC)}},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB, kPathBC})}, {"CARTRIXQ.TMP", CrLf({kPathAB, kPathBC})}}},
+      {"NulBytesAreDropped",
+       {{CrLf({Say("BEGIN PATH"), Loc(kA), LocWithNuls()})}},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB})}, {"CARTRIXQ.TMP", CrLf({kPathAB})}}},
+      {"EndOfFileMarkEndsInput",
+       {{PathAB() + "\x1A" + CrLf({Loc(kC), Enter("Qeynos")})}},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB})}, {"CARTRIXQ.TMP", CrLf({kPathAB})}}},
+  };
+}
+
+// The bundled sample log: its zone files and staging file are kept under
+// tests/fixtures/sample, so the example the README shows is checked here.
+TEST(SampleLogTest, GivesTheKeptZoneFiles) {
+  const fs::path source = fs::path(CARTRIX_SOURCE_DIR);
+  const std::string log = ReadBytes(source / "examples" / "sample-eq2log.txt");
+  Entries expected = ListEntries(source / "tests" / "fixtures" / "sample");
+  ASSERT_FALSE(expected.empty());
+  expected["sample-eq2log.txt"] = log;
+
+  ScratchFolder scratch;
+  WriteBytes(scratch.run() / "sample-eq2log.txt", log);
+  const RunResult result = RunCartrix(scratch.run(), {"sample-eq2log.txt"});
+  ASSERT_TRUE(result.exited) << DescribeEnd(result) << "\nstderr: " << result.err;
+  EXPECT_EQ(result.exitStatus, 0);
+  ExpectNoMismatch("standard output", DescribeMismatch("", MaskAddresses(result.out)));
+  ExpectNoMismatch("standard error", DescribeMismatch("", result.err));
+  ExpectNoMismatch("files after the run", CompareEntries(expected, ListEntries(scratch.run())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing, GoldenTest, testing::ValuesIn(DrawingCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Zones, GoldenTest, testing::ValuesIn(ZoneCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Append, GoldenTest, testing::ValuesIn(AppendCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Refusals, GoldenTest, testing::ValuesIn(RefusalCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Failures, GoldenTest, testing::ValuesIn(FailureCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(CommandLine, GoldenTest, testing::ValuesIn(CommandLineCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(LineRules, GoldenTest, testing::ValuesIn(LineRuleCases()), CaseName);
+
+}  // namespace
+}  // namespace cartrix::tests

@@ -1,0 +1,556 @@
+// Seeded robustness test: thousands of generated logs, realistic lines mixed
+// with hostile bytes and odd zone names, each run by the real cartrix binary in
+// its own scratch folder. Every run must end in an orderly way (exit status 0,
+// the refused-rename status 1, or a failure number with its exact report),
+// never by a signal, a hang or a sanitizer finding; it must write nothing
+// beside its folder; and every file it leaves must hold whole map records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "run_cartrix.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CARTRIX_TESTS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define CARTRIX_TESTS_SANITIZED 1
+#endif
+#endif
+
+namespace cartrix::tests {
+namespace {
+
+constexpr std::uint64_t kSeed = 0x5EEDC0DE20121202ULL;
+constexpr std::string_view kLog = "eq2log_Bob.txt";
+
+// The number of logs, and a limit on the wall time after which no further log
+// is started: CARTRIX_ROBUSTNESS_RUNS and CARTRIX_ROBUSTNESS_SECONDS override
+// them. Sanitizer builds start every child far more slowly, so they run fewer.
+// CARTRIX_ROBUSTNESS_ONLY runs the one log of that number, to look into a
+// failure (with CARTRIX_KEEP_TEST_DIRS its folder stays).
+int RunCount() {
+  if (const char* runs = std::getenv("CARTRIX_ROBUSTNESS_RUNS")) return std::atoi(runs);
+#ifdef CARTRIX_TESTS_SANITIZED
+  return 1500;
+#else
+  return 3000;
+#endif
+}
+
+std::chrono::seconds TimeLimit() {
+  if (const char* seconds = std::getenv("CARTRIX_ROBUSTNESS_SECONDS")) {
+    return std::chrono::seconds(std::atoi(seconds));
+  }
+  return std::chrono::seconds(150);
+}
+
+// splitmix64: the same numbers on every platform and standard library, so a
+// log number always gives the same log.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
+  bool Percent(int chance) { return Below(100) < static_cast<std::size_t>(chance); }
+  template <typename T, std::size_t N>
+  const T& Pick(const std::array<T, N>& items) {
+    return items[Below(N)];
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// --- Log generation ----------------------------------------------------------
+
+const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
+
+// clang-format off
+const std::array<std::string_view, 48> kZones = {
+    "Qeynos", "qeynos", "QEYNOS", "Antonica", "antonica", "Forest Ruins 4", "forest ruins 4",
+    "FOREST RUINS 4", "The Commonlands: Outpost", "Stormwind' Guild Hall", "a house", "Keep 2",
+    "Unknown0", "unknown0", "", ".", "..", "...", "/", "\\", "../x", "..\\x", "a/b",
+    "/abs/evil", "C:", "C:x", "D:x", ":", "C:\\x", "St. Ann", "A+B", "a.b", "a.b.c", "x.txt",
+    "ninechars", "cartrixq", "cartrixq.tmp", "CARTRIXQ.TMP", "two  blanks", " lead", "trail ",
+    "*", "?", "a\"b", "Caf\xE9", "\xFF\xFE\x80", "Zone", "RUN"};
+// clang-format on
+
+const std::array<std::string_view, 10> kNoise = {
+    "You hit a gnoll for 42 points of crushing damage.",
+    "YOU hit a wolf for a critical of 150 crushing damage.",
+    "Somebody shouts, \"LFG\"",
+    "You say to the group, \"BEGIN PATH\"",
+    "You tell someone, \"END \"",
+    "\\aPC -1 Name:Name\\/a tells you, \"PLACE here\"",
+    "You have entered",
+    "Your location is",
+    "A gnoll tries to bite YOU, but misses!",
+    "You say,",
+};
+
+// clang-format off
+const std::array<std::string_view, 18> kColourWords = {
+    "255", "0", "300", "-1", "2.9", "-0.5", "1E10", "&HFF", "&HFFFF", "abc", "",
+    "2147483647", "-2147483649", "1.5%", "12%", "9e999", "  ", "1,2"};
+// clang-format on
+
+// clang-format off
+const std::array<std::string_view, 20> kNumbers = {
+    "0.00", "-0.49", "2.50", "-2.50", "1,234.56", "-1,234.56", "99999.99", "1E4000",
+    "123456789012345678901234", "abc", "", "&HFFFF", "1.5%", "32767.99", "-32768.50",
+    "0.49999999999999994", "7", "1e-400", "  12 . 5 ", "9007199254740993.0000001"};
+// clang-format on
+
+std::string RandomBytes(Random& random, std::size_t length) {
+  static constexpr std::string_view kChars =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:;/\\'\"-_~+*?";
+  std::string bytes;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (random.Percent(3)) {
+      bytes += static_cast<char>(0x80 + random.Below(128));
+    } else {
+      bytes += kChars[random.Below(kChars.size())];
+    }
+  }
+  return bytes;
+}
+
+std::string ZoneName(Random& random) {
+  switch (random.Below(10)) {
+    case 0:
+      return RandomBytes(random, 1 + random.Below(14));
+    case 1:
+      return std::string(1 + random.Below(300), static_cast<char>('a' + random.Below(26)));
+    default:
+      return std::string(random.Pick(kZones));
+  }
+}
+
+// A tame log keeps the shape of every location report and leaves out the
+// lines that end a run at once, so that its runs reach the zone commits; a
+// hostile one does not.
+struct Style {
+  bool hostile;
+};
+
+std::string Number(Random& random, Style style) {
+  if (style.hostile && random.Percent(30)) return std::string(random.Pick(kNumbers));
+  const long long whole = static_cast<long long>(random.Below(20000)) - 10000;
+  std::string text = std::to_string(whole) + "." + std::to_string(random.Below(10)) +
+                     std::to_string(random.Below(10));
+  return text;
+}
+
+std::string LocationLine(Random& random, Style style) {
+  const int broken = style.hostile ? 5 : 0;
+  std::string line = kPrefix + "Your location is ";
+  line += Number(random, style);
+  line += random.Percent(broken) ? " " : ", ";
+  line += Number(random, style);
+  line += random.Percent(broken) ? "," : ", ";
+  line += Number(random, style);
+  const std::size_t ending = style.hostile ? random.Below(10) : 1 + random.Below(19);
+  switch (ending) {
+    case 0:
+      break;  // no closing period at all
+    case 1:
+      line += ".";
+      break;
+    default:
+      line += ".  Your orientation is 12.34, your pitch is 0.00, and your roll is 0.00";
+  }
+  return line;
+}
+
+std::string Command(Random& random, Style style) {
+  std::string command;
+  switch (random.Below(6)) {
+    case 0:
+    case 1:
+      command = random.Percent(50) ? "BEGIN OUTLINE" : "BEGIN PATH";
+      if (random.Percent(10)) command = random.Percent(50) ? "BEGIN  OUTLINE" : "BEGIN outline";
+      if (random.Percent(10)) command = "BEGIN " + RandomBytes(random, random.Below(8));
+      if (random.Percent(40)) {
+        command += random.Percent(80) ? " COLOR" : " color";
+        for (std::size_t words = random.Below(5); words > 0; --words) {
+          command += " " + (style.hostile ? std::string(random.Pick(kColourWords))
+                                          : std::to_string(random.Below(400)));
+        }
+      }
+      break;
+    case 2:
+      command = "END " + std::string(random.Percent(50) ? "OUTLINE" : "");
+      break;
+    default:
+      command = "PLACE ";
+      command += random.Percent(20) ? std::string("Zone to ") : std::string();
+      command += RandomBytes(random, random.Below(20));
+  }
+  return command;
+}
+
+std::string SayLine(Random& random, Style style) {
+  const std::string lead = random.Percent(50) ? "You say,\"" : "You say, \"";
+  std::string line = kPrefix + lead + Command(random, style);
+  if (!style.hostile || random.Percent(90)) line += "\"";
+  return line;
+}
+
+// A line whose marker stands at its very end.
+std::string BareMarkerLine(Random& random) {
+  static constexpr std::array<std::string_view, 8> kBare = {"You say, \"BEGIN ",
+                                                            "You say,\"BEGIN ",
+                                                            "You say, \"PLACE ",
+                                                            "You say,\"PLACE ",
+                                                            "You say, \"BEGIN PATH COLOR ",
+                                                            "You have entered ",
+                                                            "Your location is ",
+                                                            "You say, \"END "};
+  return kPrefix + std::string(random.Pick(kBare));
+}
+
+// A line near the longest a log line may be.
+std::string LongLine(Random& random) {
+  static constexpr std::array<std::size_t, 6> kLengths = {32000, 32765, 32766, 32767, 32768, 40000};
+  const std::size_t length = random.Pick(kLengths);
+  std::string line;
+  switch (random.Below(3)) {
+    case 0:
+      line = kPrefix + "You say, \"PLACE ";
+      break;
+    case 1:
+      line = kPrefix + "You have entered ";
+      break;
+    default:
+      line = kPrefix + "Somebody shouts, \"";
+  }
+  line.resize(std::max(length, line.size()), 'w');
+  line.back() = '.';
+  return line;
+}
+
+std::string Line(Random& random, Style style) {
+  const std::size_t kind = random.Below(100);
+  std::string line;
+  if (kind < 35) {
+    line = LocationLine(random, style);
+  } else if (kind < 60) {
+    line = SayLine(random, style);
+  } else if (kind < 70) {
+    line = kPrefix + "You have entered " + ZoneName(random) +
+           (!style.hostile || random.Percent(95) ? "." : "");
+  } else if (kind < 73 && style.hostile) {
+    line = BareMarkerLine(random);
+  } else if (kind < 93) {
+    line = kPrefix + std::string(random.Pick(kNoise));
+  } else {
+    line = RandomBytes(random, random.Below(60));  // a continuation line without prefix
+  }
+  // Hostile bytes at random places; a tame log gets none that split a line.
+  while (random.Percent(8)) {
+    static constexpr std::array<char, 6> kHostile = {'\0', '\t', '\x7F', '\xFF', '\r', '\n'};
+    const char byte = kHostile[random.Below(style.hostile ? 6 : 4)];
+    line.insert(line.begin() + static_cast<std::ptrdiff_t>(random.Below(line.size() + 1)), byte);
+  }
+  return line;
+}
+
+std::string GenerateLog(std::uint64_t number) {
+  Random random(kSeed ^ (number * 0xD1B54A32D192ED03ULL));
+  std::string log;
+  const std::size_t lines = random.Below(random.Percent(10) ? 400 : 60);
+  const Style style{random.Percent(60)};
+  const bool withLongLine = random.Percent(3);
+  const bool withEndMark = random.Percent(3);
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (withLongLine && i == lines / 2) {
+      log += LongLine(random);
+    } else {
+      log += Line(random, style);
+    }
+    if (withEndMark && i == lines / 2) log += '\x1A';
+    switch (random.Below(20)) {
+      case 0:
+        log += '\n';
+        break;
+      case 1:
+        log += '\r';
+        break;
+      case 2:
+        if (i + 1 == lines) break;  // the last line without a line end
+        [[fallthrough]];
+      default:
+        log += "\r\n";
+    }
+  }
+  return log;
+}
+
+// --- Checks ------------------------------------------------------------------
+
+const std::map<int, std::string_view>& Catalogue() {
+  static const std::map<int, std::string_view> catalogue = {
+      {5, "Illegal function call"},
+      {6, "Overflow"},
+      {7, "Out of memory"},
+      {13, "Type mismatch"},
+      {14, "Out of string space"},
+      {24, "Device timeout"},
+      {25, "Device fault"},
+      {27, "Out of paper"},
+      {52, "Bad file name or number"},
+      {53, "File not found"},
+      {54, "Bad file mode"},
+      {55, "File already open"},
+      {57, "Device I/O error"},
+      {61, "Disk full"},
+      {62, "Input past end of file"},
+      {64, "Bad file name"},
+      {67, "Too many files"},
+      {68, "Device unavailable"},
+      {70, "Permission denied"},
+      {71, "Disk not ready"},
+      {72, "Disk-media error"},
+      {75, "Path/File access error"},
+      {76, "Path not found"},
+  };
+  return catalogue;
+}
+
+// Empty when the output fits the exit status, else what is wrong.
+std::string CheckOutput(int status, const std::string& out) {
+  if (status == 0) {
+    return out.empty() ? "" : "a normal end printed something";
+  }
+  if (status == 1) {
+    static constexpr std::array<std::string_view, 4> kStatusOne = {
+        "ERROR! LFNRen Function did not complete successfully.\r\n", "\r\nOut of memory\r\n",
+        "\r\nDOS memory-arena error\r\n", "\r\nFar heap corrupt\r\n"};
+    const bool known = std::find(kStatusOne.begin(), kStatusOne.end(), out) != kStatusOne.end();
+    return known ? "" : "exit status 1 without the refused-rename message";
+  }
+  const auto entry = Catalogue().find(status);
+  if (entry == Catalogue().end()) return "exit status that is no failure number";
+  const std::string report = "\r\n" + std::string(entry->second) +
+                             " in line No line number in module CARTRIX  at address " +
+                             std::string(kAddressMask) + "\r\n";
+  return MaskAddresses(out) == report ? "" : "not the report of failure " + std::to_string(status);
+}
+
+// A record's number field: a blank or "-", then digits, or the exponent form
+// d[.ddd]D+xx of very large magnitudes.
+std::size_t NumberField(std::string_view bytes, std::size_t at) {
+  auto digit = [&](std::size_t i) {
+    return i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9';
+  };
+  if (at >= bytes.size() || (bytes[at] != ' ' && bytes[at] != '-')) return 0;
+  std::size_t i = at + 1;
+  const std::size_t first = i;
+  while (digit(i)) ++i;
+  if (i == first) return 0;
+  if (i < bytes.size() && (bytes[i] == '.' || bytes[i] == 'D')) {
+    if (i != first + 1) return 0;
+    if (bytes[i] == '.') {
+      const std::size_t fraction = ++i;
+      while (digit(i)) ++i;
+      if (i == fraction || i >= bytes.size() || bytes[i] != 'D') return 0;
+    }
+    ++i;
+    if (i >= bytes.size() || (bytes[i] != '+' && bytes[i] != '-')) return 0;
+    const std::size_t exponent = ++i;
+    while (digit(i)) ++i;
+    if (i - exponent < 2 || i - exponent > 3) return 0;
+  }
+  return i - at;
+}
+
+// A colour field: a blank and 0 to 255.
+std::size_t ColourField(std::string_view bytes, std::size_t at) {
+  if (at >= bytes.size() || bytes[at] != ' ') return 0;
+  std::size_t i = at + 1;
+  int value = 0;
+  while (i < bytes.size() && i - at <= 3 && bytes[i] >= '0' && bytes[i] <= '9') {
+    value = value * 10 + (bytes[i] - '0');
+    ++i;
+  }
+  return (i == at + 1 || value > 255) ? 0 : i - at;
+}
+
+bool Literal(std::string_view bytes, std::size_t& at, std::string_view text) {
+  if (bytes.substr(at, text.size()) != text) return false;
+  at += text.size();
+  return true;
+}
+
+bool Field(std::string_view bytes, std::size_t& at,
+           std::size_t (*field)(std::string_view, std::size_t)) {
+  const std::size_t length = field(bytes, at);
+  at += length;
+  return length > 0;
+}
+
+// Whether bytes is a sequence of whole records, each ending in CR LF. A P
+// record's label may hold any byte a log line can hold (no NUL, no 1Ah, a CR
+// only right after an LF), so where a label ends is found by trying every CR LF
+// after it.
+bool WholeRecords(std::string_view bytes) {
+  std::vector<char> reachable(bytes.size() + 1, 0);
+  reachable[0] = 1;
+  for (std::size_t start = 0; start < bytes.size(); ++start) {
+    if (!reachable[start]) continue;
+    std::size_t at = start;
+    if (Literal(bytes, at, "L ")) {
+      bool ok = true;
+      for (int i = 0; i < 6 && ok; ++i) {
+        ok = Field(bytes, at, NumberField) && Literal(bytes, at, ", ");
+      }
+      for (int i = 0; i < 3 && ok; ++i) {
+        ok = Field(bytes, at, ColourField) && Literal(bytes, at, i < 2 ? ", " : "\r\n");
+      }
+      if (ok) reachable[at] = 1;
+      continue;
+    }
+    at = start;
+    if (!Literal(bytes, at, "P ")) continue;
+    bool ok = true;
+    for (int i = 0; i < 3 && ok; ++i)
+      ok = Field(bytes, at, NumberField) && Literal(bytes, at, ", ");
+    if (!ok) continue;
+    if (!Literal(bytes, at, "80, 200, 80, 3, ") && !Literal(bytes, at, "128, 127, 129, 1, ")) {
+      continue;
+    }
+    for (std::size_t i = at; i < bytes.size(); ++i) {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') reachable[i + 2] = 1;
+      const bool crAfterLf = bytes[i] == '\r' && i > at && bytes[i - 1] == '\n';
+      if (bytes[i] == '\0' || bytes[i] == '\x1A' || (bytes[i] == '\r' && !crAfterLf)) break;
+    }
+  }
+  return reachable[bytes.size()] != 0;
+}
+
+// Everything wrong with one run, empty when nothing is.
+std::string CheckRun(const ScratchFolder& scratch, const std::string& log,
+                     const RunResult& result) {
+  std::ostringstream problems;
+  if (!result.exited) {
+    problems << "the run did not end by itself: " << DescribeEnd(result) << "\n";
+  } else if (const std::string wrong = CheckOutput(result.exitStatus, result.out); !wrong.empty()) {
+    problems << DescribeEnd(result) << ": " << wrong << "; output:\n"
+             << Visible(result.out) << "\n";
+  }
+  if (!result.err.empty()) {
+    const bool sanitizer = result.err.find("Sanitizer") != std::string::npos ||
+                           result.err.find("runtime error") != std::string::npos;
+    problems << (sanitizer ? "sanitizer finding" : "standard error not empty") << ":\n"
+             << result.err.substr(0, 4000) << "\n";
+  }
+  for (const auto& [name, bytes] : ListEntries(scratch.outer())) {
+    if (!name.starts_with("RUN/"))
+      problems << "written beside the run folder: " << Visible(name) << "\n";
+  }
+  for (const auto& [name, bytes] : ListEntries(scratch.run())) {
+    if (name == kLog) {
+      if (bytes != log) problems << "the log was changed\n";
+    } else if (name.ends_with("/")) {
+      problems << "a folder was made: " << Visible(name) << "\n";
+    } else if (!WholeRecords(bytes)) {
+      problems << "not whole records in \"" << Visible(name) << "\":\n"
+               << Visible(bytes.substr(0, 2000)) << "\n";
+    }
+  }
+  return problems.str();
+}
+
+TEST(WholeRecordsTest, AcceptsRecordsAndRejectsTheirParts) {
+  EXPECT_TRUE(WholeRecords(""));
+  EXPECT_TRUE(
+      WholeRecords("L  1,  3,  2, -4,  6,  5,  240,  160,  0\r\n"
+                   "P  1,  1D+16, -1.5D-02, 80, 200, 80, 3, Zone to\n\r\nx\r\n"
+                   "P  0,  0,  0, 128, 127, 129, 1, \r\n"));
+  EXPECT_TRUE(WholeRecords("P  0,  0,  0, 128, 127, 129, 1, a\n\r\n"));
+  EXPECT_FALSE(WholeRecords("L  1,  3,  2, -4,  6,  5,  240,  160,  0"));
+  EXPECT_FALSE(WholeRecords("L  1,  3,  2, -4,  6,  5,  240,  160,  256\r\n"));
+  EXPECT_FALSE(WholeRecords("L  1,  3,  2, -4,  6,  240,  160,  0\r\n"));
+  EXPECT_FALSE(WholeRecords("L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\nL  1,  3"));
+  EXPECT_FALSE(WholeRecords("P  0,  0,  0, 128, 127, 129, 1, a\rb\r\n"));
+  EXPECT_FALSE(WholeRecords("P  0,  0,  0, 128, 127, 129, 1, a\x1A\r\n"));
+  EXPECT_FALSE(WholeRecords("P  0,  0,  0, 1, 2, 3, 4, a\r\n"));
+  EXPECT_FALSE(WholeRecords("P 0,  0,  0, 128, 127, 129, 1, a\r\n"));
+}
+
+TEST(RobustnessTest, GeneratedLogsEndInAnOrderlyWay) {
+  const auto limit = TimeLimit();
+  const auto start = std::chrono::steady_clock::now();
+  const char* only = std::getenv("CARTRIX_ROBUSTNESS_ONLY");
+  const int first = only != nullptr ? std::atoi(only) : 0;
+  const int runs = only != nullptr ? first + 1 : RunCount();
+  std::atomic<int> next{first};
+  std::atomic<int> done{0};
+  std::mutex mutex;
+  std::map<int, std::string> failures;  // log number -> what went wrong
+
+  auto worker = [&] {
+    for (;;) {
+      const int number = next++;
+      if (number >= runs || std::chrono::steady_clock::now() - start > limit) return;
+      const std::string log = GenerateLog(static_cast<std::uint64_t>(number));
+      std::string problems;
+      try {
+        ScratchFolder scratch;
+        WriteBytes(scratch.run() / kLog, log);
+        const RunResult result = RunCartrix(scratch.run(), {std::string(kLog)});
+        problems = CheckRun(scratch, log, result);
+      } catch (const std::exception& error) {
+        problems = std::string("the harness failed: ") + error.what() + "\n";
+      }
+      ++done;
+      if (!problems.empty()) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        failures[number] = problems + "log (" + std::to_string(log.size()) + " bytes):\n" +
+                           Visible(log.substr(0, 3000));
+      }
+    }
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> pool;
+  for (unsigned i = 0; i < threads; ++i) pool.emplace_back(worker);
+  for (std::thread& thread : pool) thread.join();
+
+  std::cout << "[ robustness ] seed " << std::hex << kSeed << std::dec << ": " << done << " of "
+            << runs - first << " logs run\n";
+  if (done < runs - first) {
+    std::cout << "[ robustness ] stopped after the time limit of " << limit.count() << " s\n";
+  }
+  EXPECT_GT(done.load(), 0);
+  int shown = 0;
+  for (const auto& [number, problems] : failures) {
+    if (++shown > 5) break;
+    ADD_FAILURE() << "seed " << std::hex << kSeed << std::dec << ", log number " << number << ":\n"
+                  << problems;
+  }
+  EXPECT_EQ(failures.size(), 0u) << "logs that failed the checks, seed " << std::hex << kSeed;
+}
+
+}  // namespace
+}  // namespace cartrix::tests

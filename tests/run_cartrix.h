@@ -1,0 +1,83 @@
+// Runs the real cartrix binary as a child process in a scratch folder, and
+// reads, writes and compares the files it leaves there. Shared by the golden
+// and the robustness tests.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cartrix::tests {
+
+// A fresh folder under the system temp folder holding one run folder, RUN;
+// safe to make from several threads at once.
+// The outer folder is the sentinel: after a run it must hold RUN and nothing
+// else. Both names are upper-case 8.3 names, so the tool's short-name view of
+// them never depends on what other programs put beside them. Removed on
+// destruction unless CARTRIX_KEEP_TEST_DIRS is set in the environment.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& outer() const { return outer_; }
+  const std::filesystem::path& run() const { return run_; }
+
+ private:
+  std::filesystem::path outer_;
+  std::filesystem::path run_;
+};
+
+// How a child run ended and what it wrote.
+struct RunResult {
+  bool timedOut = false;
+  bool exited = false;
+  int exitStatus = -1;  // valid when exited
+  int signal = 0;       // the signal that ended it, when it did not exit
+  std::string out;      // standard output
+  std::string err;      // standard error
+};
+
+// Runs the binary with the given arguments, the working directory workDir,
+// standard input from /dev/null and both output streams captured. A run that
+// outlasts the timeout is killed and reported as timed out.
+RunResult RunCartrix(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// "exit status 5", "killed by signal 11" or "timed out".
+std::string DescribeEnd(const RunResult& result);
+
+// The entries of a folder, recursively: relative path -> bytes for a file,
+// and "path/" -> "" for a folder.
+using Entries = std::map<std::string, std::string>;
+Entries ListEntries(const std::filesystem::path& dir);
+// Creates the files and folders of entries inside dir.
+void MakeEntries(const std::filesystem::path& dir, const Entries& entries);
+
+void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
+std::string ReadBytes(const std::filesystem::path& file);
+
+// Bytes made readable: CR as \r, LF as \n followed by a real line break,
+// NUL and other control or high bytes as \xNN, the backslash as \\.
+std::string Visible(std::string_view bytes);
+
+// Empty when equal; otherwise where the first difference lies and both texts
+// (around that place when they are long) in Visible form.
+std::string DescribeMismatch(std::string_view expected, std::string_view actual);
+
+// Empty when equal; otherwise every missing, extra or differing entry.
+std::string CompareEntries(const Entries& expected, const Entries& actual);
+
+// The failure report's address is not fixed: MaskAddresses replaces each
+// " at address " followed by four hex digits, ":", four hex digits and CR LF
+// with the same text holding kAddressMask, so that expected outputs can hold
+// the mask and everything else is compared byte for byte.
+inline constexpr std::string_view kAddressMask = "####:####";
+std::string MaskAddresses(std::string_view out);
+
+}  // namespace cartrix::tests
