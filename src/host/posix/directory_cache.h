@@ -1,0 +1,44 @@
+// DOS-name tables of directories, kept while a directory stays unchanged, so
+// that a repeated lookup in an unchanged folder costs one fstat.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/posix/dos_names.h"
+
+namespace cartrix::host {
+
+class DirectoryCache {
+ public:
+  // The table of the directory open as dirFd (any descriptor that names it,
+  // O_PATH included); nothing when it cannot be listed. The table stays valid
+  // until the next call.
+  const DosNameTable* TableOf(int dirFd);
+  // Drops the kept table of that directory, so the next call lists it again.
+  void Forget(int dirFd);
+
+  // How many times a directory was listed: for tests of the reuse.
+  std::size_t listings() const { return listings_; }
+
+ private:
+  struct Kept {
+    dev_t device;
+    ino_t inode;
+    timespec modified;
+    timespec changed;
+    bool trusted;  // false while a change within the same timestamp could hide
+    std::uint64_t lastUse;
+    std::unique_ptr<DosNameTable> table;
+  };
+
+  std::vector<Kept> kept_;
+  std::uint64_t uses_ = 0;
+  std::size_t listings_ = 0;
+};
+
+}  // namespace cartrix::host
