@@ -65,7 +65,8 @@ DosNameTable::DosNameTable(std::vector<std::string> names) : names_(std::move(na
   for (std::size_t i = 0; i < names_.size(); ++i) {
     const std::string upper = UpperCase(names_[i]);
     firstByUpper_.emplace(upper, i);
-    if (!IsShortName(names_[i])) continue;
+    // "\" separates DOS components, so no DOS name holds one.
+    if (!IsShortName(names_[i]) || names_[i].find('\\') != std::string::npos) continue;
     const auto [slot, fresh] = keeper.emplace(upper, i);
     if (!fresh && names_[i] == upper) slot->second = i;
   }
