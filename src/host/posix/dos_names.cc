@@ -65,8 +65,13 @@ DosNameTable::DosNameTable(std::vector<std::string> names) : names_(std::move(na
   for (std::size_t i = 0; i < names_.size(); ++i) {
     const std::string upper = UpperCase(names_[i]);
     firstByUpper_.emplace(upper, i);
-    // "\" separates DOS components, so no DOS name holds one.
-    if (!IsShortName(names_[i]) || names_[i].find('\\') != std::string::npos) continue;
+    // "\" separates DOS components, and a blank at the end of a path is
+    // lost when the path is trimmed: no kept name holds the one or ends in
+    // the other.
+    if (!IsShortName(names_[i]) || names_[i].find('\\') != std::string::npos ||
+        names_[i].back() == ' ') {
+      continue;
+    }
     const auto [slot, fresh] = keeper.emplace(upper, i);
     if (!fresh && names_[i] == upper) slot->second = i;
   }
