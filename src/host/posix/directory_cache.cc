@@ -18,10 +18,16 @@ namespace {
 // At most this many tables are kept; the least recently used one goes first.
 constexpr std::size_t kMaxKept = 64;
 
-// A listing taken within this many seconds after the directory's last
-// modification may miss a change that got the same timestamp (the coarsest
-// file systems count in steps of 2 seconds), so it is not reused.
-constexpr time_t kRacySeconds = 3;
+// On a file system whose timestamps count whole seconds (FAT counts in steps
+// of 2), a change made within the same seconds as a listing leaves the
+// timestamps as they were; such a listing is not reused until they are
+// past. Finer timestamps tell changes apart, and the changes this process
+// makes drop the table themselves (Forget).
+constexpr time_t kCoarseStepSeconds = 3;
+
+bool Trusted(const timespec& listedAt, const timespec& modified) {
+  return modified.tv_nsec != 0 || listedAt.tv_sec - modified.tv_sec > kCoarseStepSeconds;
+}
 
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -67,7 +73,7 @@ const DosNameTable* DirectoryCache::TableOf(int dirFd) {
              status.st_ino,
              status.st_mtim,
              status.st_ctim,
-             listedAt.tv_sec - status.st_mtim.tv_sec > kRacySeconds,
+             Trusted(listedAt, status.st_mtim),
              uses_,
              std::make_unique<DosNameTable>(std::move(names))};
   if (kept != kept_.end()) {

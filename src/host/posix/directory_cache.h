@@ -19,7 +19,8 @@ class DirectoryCache {
   // O_PATH included); nothing when it cannot be listed. The table stays valid
   // until the next call.
   const DosNameTable* TableOf(int dirFd);
-  // Drops the kept table of that directory, so the next call lists it again.
+  // Drops the kept table of that directory, so the next call lists it again:
+  // for changes made by this process.
   void Forget(int dirFd);
 
   // How many times a directory was listed: for tests of the reuse.
@@ -31,7 +32,7 @@ class DirectoryCache {
     ino_t inode;
     timespec modified;
     timespec changed;
-    bool trusted;  // false while a change within the same timestamp could hide
+    bool trusted;  // false while a change with the same timestamp could hide
     std::uint64_t lastUse;
     std::unique_ptr<DosNameTable> table;
   };

@@ -37,12 +37,15 @@ TEST(DirectoryCache, ReusesAnUnchangedDirectoryAndRenewsAChangedOne) {
   EXPECT_EQ(cache.listings(), 1u);
   for (int i = 0; i < 3; ++i) ASSERT_NE(cache.TableOf(directory.get()), nullptr);
   EXPECT_EQ(cache.listings(), 1u);
+  cache.Forget(directory.get());
+  ASSERT_NE(cache.TableOf(directory.get()), nullptr);
+  EXPECT_EQ(cache.listings(), 2u);
 
   // An added entry changes the directory: it is listed again, and the new
   // entry takes the first free number in byte order.
   temp.MakeFile("Forest Glade.txt");
   table = cache.TableOf(directory.get());
-  EXPECT_EQ(cache.listings(), 2u);
+  EXPECT_EQ(cache.listings(), 3u);
   EXPECT_EQ(*table->DosNameOf("Forest Glade.txt"), "FOREST~1.TXT");
   EXPECT_EQ(*table->DosNameOf("Forest Ruins 4.txt"), "FOREST~2.TXT");
 
@@ -63,16 +66,26 @@ TEST(DirectoryCache, ReusesAnUnchangedDirectoryAndRenewsAChangedOne) {
   EXPECT_NE(table->DosNameOf("Another.txt"), nullptr);
 }
 
-TEST(DirectoryCache, ListsAFreshlyChangedDirectoryEachTime) {
-  // Within seconds of a change, another change may carry the same timestamp:
-  // such a listing is not trusted.
+TEST(DirectoryCache, CoarseTimestampsAreNotTrustedWhileFresh) {
+  // With timestamps in whole seconds, a change within the same second as a
+  // listing would go unseen: such a listing is not reused for a while.
   TempDir temp;
   temp.MakeFile("a.txt");
+  timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, temp.path().c_str(), times, 0), 0);
   UniqueFd directory(::open(temp.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   DirectoryCache cache;
   ASSERT_NE(cache.TableOf(directory.get()), nullptr);
   ASSERT_NE(cache.TableOf(directory.get()), nullptr);
   EXPECT_EQ(cache.listings(), 2u);
+  // Fine timestamps: reused at once.
+  temp.MakeFile("b.txt");
+  ASSERT_NE(cache.TableOf(directory.get()), nullptr);
+  ASSERT_NE(cache.TableOf(directory.get()), nullptr);
+  EXPECT_EQ(cache.listings(), 3u);
 }
 
 TEST(DirectoryCache, KeepsItsSizeBounded) {

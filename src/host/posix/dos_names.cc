@@ -2,6 +2,7 @@
 #include "host/posix/dos_names.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 #include <utility>
 
@@ -11,10 +12,22 @@
 namespace cartrix::host {
 namespace {
 
-// Bytes an alias may not hold: those the name shaping rejects, and "\".
+// "NAME0001.EXT": no longer name is a short name.
+constexpr std::size_t kLongestShortName = 12;
+
+// Bytes an alias may not hold: those the name shaping rejects, "\" and ".".
 bool NotInAlias(char c) {
-  std::string shaped;
-  return c == '\\' || c == '.' || !ShapeComponent(std::string_view(&c, 1), shaped);
+  static const std::array<bool, 256> excluded = [] {
+    std::array<bool, 256> table{};
+    std::string shaped;
+    for (int byte = 0; byte < 256; ++byte) {
+      const char b = static_cast<char>(byte);
+      table[static_cast<std::size_t>(byte)] =
+          b == '\\' || b == '.' || !ShapeComponent(std::string_view(&b, 1), shaped);
+    }
+    return table;
+  }();
+  return excluded[static_cast<unsigned char>(c)];
 }
 
 // The parts an alias is made of: a base of at most 6 and an extension of at
@@ -57,6 +70,8 @@ std::string AliasOf(const AliasStem& stem, std::size_t number) {
 DosNameTable::DosNameTable(std::vector<std::string> names) : names_(std::move(names)) {
   std::sort(names_.begin(), names_.end());
   dosNames_.resize(names_.size());
+  firstByUpper_.reserve(names_.size());
+  byDosName_.reserve(names_.size());
 
   // Short names first. When several entries share an upper-case short form,
   // the one a lookup of that form finds keeps it: the entry of exactly that
@@ -68,8 +83,8 @@ DosNameTable::DosNameTable(std::vector<std::string> names) : names_(std::move(na
     // "\" separates DOS components, and a blank at the end of a path is
     // lost when the path is trimmed: no kept name holds the one or ends in
     // the other.
-    if (!IsShortName(names_[i]) || names_[i].find('\\') != std::string::npos ||
-        names_[i].back() == ' ') {
+    if (names_[i].size() > kLongestShortName || !IsShortName(names_[i]) ||
+        names_[i].find('\\') != std::string::npos || names_[i].back() == ' ') {
       continue;
     }
     const auto [slot, fresh] = keeper.emplace(upper, i);

@@ -266,7 +266,10 @@ bool DosView::RenameLong(std::string_view oldName, std::string_view newName) {
     if (*taken != oldLeaf || !SameDirectory(directory.get(), old->parent.get())) return false;
     if (leaf == oldLeaf) return true;
   }
-  return RenameNoReplace(old->parent.get(), oldLeaf, directory.get(), leaf);
+  if (!RenameNoReplace(old->parent.get(), oldLeaf, directory.get(), leaf)) return false;
+  Changed(old->parent.get());
+  Changed(directory.get());
+  return true;
 }
 
 }  // namespace cartrix::host

@@ -52,6 +52,9 @@ class DosView {
   // or not writable, or its last component is empty, ".", ".." or too long.
   bool RenameLong(std::string_view oldName, std::string_view newName);
 
+  // Tells that an entry was added to or removed from directory dirFd.
+  void Changed(int dirFd) { cache_.Forget(dirFd); }
+
   // The table cache, for tests of its reuse.
   const DirectoryCache& cache() const { return cache_; }
 

@@ -36,6 +36,7 @@ HostError OpenDos(DosView& view, std::string_view dosName, int flags, bool creat
   const int fd = ::openat(target.directory.get(), name.c_str(),
                           flags | O_CLOEXEC | O_NOCTTY | (making ? O_CREAT : 0), 0666);
   if (fd < 0) return HostErrorOf(errno, making);
+  if (making) view.Changed(target.directory.get());
   struct stat status;
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
     ::close(fd);
