@@ -23,12 +23,17 @@ BreakSignals::BreakSignals() {
   for (std::size_t i = 0; i < kBreakSignals.size(); ++i) {
     sigaction(kBreakSignals[i], &action, &previous_[i]);
   }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previousPipe_);
 }
 
 BreakSignals::~BreakSignals() {
   for (std::size_t i = 0; i < kBreakSignals.size(); ++i) {
     sigaction(kBreakSignals[i], &previous_[i], nullptr);
   }
+  sigaction(SIGPIPE, &previousPipe_, nullptr);
 }
 
 int BreakSignals::Take() {

@@ -9,7 +9,8 @@
 namespace cartrix::host {
 
 // Installs the recording handlers while it lives and puts the previous ones
-// back when it goes.
+// back when it goes. While it lives, SIGPIPE is ignored as well: output to a
+// closed pipe is lost instead of ending the run.
 class BreakSignals {
  public:
   BreakSignals();
@@ -23,6 +24,7 @@ class BreakSignals {
 
  private:
   std::array<struct sigaction, 3> previous_{};
+  struct sigaction previousPipe_{};
 };
 
 }  // namespace cartrix::host

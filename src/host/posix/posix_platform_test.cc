@@ -330,6 +330,10 @@ TEST(PosixPlatform, BreakSignalsAreRecordedAndTaken) {
       EXPECT_EQ(platform.TakeBreakEvent(), signal);
       EXPECT_EQ(platform.TakeBreakEvent(), 0);
     }
+    // A closed pipe on the output does not end the run.
+    struct sigaction pipe;
+    ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &pipe), 0);
+    EXPECT_EQ(pipe.sa_handler, SIG_IGN);
   }
   struct sigaction after;
   ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);

@@ -41,7 +41,9 @@ TEST(Terminal, WaitsForOneKeyAfterDroppingTypeAheadAndRestoresTheSettings) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const bool endedByCtrlC = done;
-  if (!done) ASSERT_EQ(::write(master, "x\n", 2), 2);  // let a faulty wait end
+  if (!done) {
+    ASSERT_EQ(::write(master, "x\n", 2), 2);  // let a faulty wait end
+  }
   waiter.join();
   EXPECT_TRUE(endedByCtrlC);
   termios after;
