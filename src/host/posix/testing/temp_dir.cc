@@ -2,7 +2,7 @@
 #include "host/posix/testing/temp_dir.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
+#include <stdlib.h>  // mkdtemp
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +15,7 @@
 namespace cartrix::host::testing {
 
 TempDir::TempDir() {
-  const char* base = ::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp");
-  pattern += "/cartrix-test-XXXXXX";
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/cartrix-test-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
