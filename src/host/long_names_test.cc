@@ -127,6 +127,24 @@ TEST_F(LongNames, ShortPathOfMissingNamesLeavesTheBuffer) {
   }
 }
 
+TEST_F(LongNames, ShortPathFollowsChangesOfTheFolder) {
+  temp.MakeFile("Forest Ruins 4.txt", "forest");
+  const auto shortPath = [&](const std::string& name) {
+    std::string buffer = NewPathBuffer();
+    if (GetShortPath(*platform, buffer, name + '\0') != Int16(0)) return std::string("(none)");
+    return TrimNul(buffer);
+  };
+  EXPECT_EQ(shortPath("Forest Ruins 4.txt"), here + "\\FOREST~1.TXT");
+  EXPECT_EQ(shortPath("Forest Glade.txt"), "(none)");
+  // A new entry that comes first in byte order takes the first number.
+  temp.MakeFile("Forest Glade.txt", "glade");
+  EXPECT_EQ(shortPath("Forest Glade.txt"), here + "\\FOREST~1.TXT");
+  EXPECT_EQ(shortPath("Forest Ruins 4.txt"), here + "\\FOREST~2.TXT");
+  EXPECT_EQ(ReadThrough(shortPath("Forest Ruins 4.txt")), "forest");
+  ASSERT_EQ(::unlink(temp.At("Forest Glade.txt").c_str()), 0);
+  EXPECT_EQ(shortPath("Forest Ruins 4.txt"), here + "\\FOREST~1.TXT");
+}
+
 TEST_F(LongNames, ShortPathLongerThanTheBufferStillFits) {
   std::string relative;
   for (int depth = 0; depth < 40; ++depth) relative += "Deep Folder " + std::to_string(depth) + "/";

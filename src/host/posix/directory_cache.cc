@@ -18,16 +18,7 @@ namespace {
 // At most this many tables are kept; the least recently used one goes first.
 constexpr std::size_t kMaxKept = 64;
 
-// On a file system whose timestamps count whole seconds (FAT counts in steps
-// of 2), a change made within the same seconds as a listing leaves the
-// timestamps as they were; such a listing is not reused until they are
-// past. Finer timestamps tell changes apart, and the changes this process
-// makes drop the table themselves (Forget).
-constexpr time_t kCoarseStepSeconds = 3;
-
-bool Trusted(const timespec& listedAt, const timespec& modified) {
-  return modified.tv_nsec != 0 || listedAt.tv_sec - modified.tv_sec > kCoarseStepSeconds;
-}
+constexpr long long kNanosecondsPerSecond = 1'000'000'000;
 
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -51,6 +42,19 @@ bool ListNames(int dirFd, std::vector<std::string>* names) {
 
 }  // namespace
 
+bool ListingTrusted(const timespec& listedAt, const timespec& modified) {
+  // Timestamps that carry no fraction count whole seconds (FAT counts in
+  // steps of 2); ones in whole milliseconds come in steps of up to 10 ms.
+  // Finer ones are taken from the clock tick, which listedAt reads.
+  const long long step = modified.tv_nsec == 0               ? 3 * kNanosecondsPerSecond
+                         : modified.tv_nsec % 1'000'000 == 0 ? 20'000'000
+                                                             : 0;
+  const long long age =
+      (static_cast<long long>(listedAt.tv_sec) - modified.tv_sec) * kNanosecondsPerSecond +
+      (listedAt.tv_nsec - modified.tv_nsec);
+  return age > step;
+}
+
 const DosNameTable* DirectoryCache::TableOf(int dirFd) {
   struct stat status;
   if (::fstat(dirFd, &status) != 0 || !S_ISDIR(status.st_mode)) return nullptr;
@@ -65,7 +69,7 @@ const DosNameTable* DirectoryCache::TableOf(int dirFd) {
   }
 
   timespec listedAt;
-  ::clock_gettime(CLOCK_REALTIME, &listedAt);
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &listedAt);
   std::vector<std::string> names;
   if (!ListNames(dirFd, &names)) return nullptr;
   ++listings_;
@@ -73,7 +77,7 @@ const DosNameTable* DirectoryCache::TableOf(int dirFd) {
              status.st_ino,
              status.st_mtim,
              status.st_ctim,
-             Trusted(listedAt, status.st_mtim),
+             ListingTrusted(listedAt, status.st_mtim),
              uses_,
              std::make_unique<DosNameTable>(std::move(names))};
   if (kept != kept_.end()) {

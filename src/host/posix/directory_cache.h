@@ -13,6 +13,12 @@
 
 namespace cartrix::host {
 
+// Whether a listing taken at listedAt (the coarse real-time clock that file
+// timestamps are taken from) can be reused while the directory keeps the
+// modification time modified: false while a later change could still get
+// that same timestamp, that is within its timestamp step.
+bool ListingTrusted(const timespec& listedAt, const timespec& modified);
+
 class DirectoryCache {
  public:
   // The table of the directory open as dirFd (any descriptor that names it,

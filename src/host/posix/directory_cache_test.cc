@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "host/posix/testing/temp_dir.h"
 #include "host/posix/unique_fd.h"
 
@@ -13,6 +16,9 @@ namespace cartrix::host {
 namespace {
 
 using testing::TempDir;
+
+// Longer than a tick of the clock that file timestamps come from.
+constexpr std::chrono::milliseconds kPastAClockTick{30};
 
 // Sets a directory's modification time an hour back, as for a folder nobody
 // has touched lately.
@@ -22,6 +28,32 @@ void AgeDirectory(const std::string& path) {
   times[0].tv_sec -= 3600;
   times[1] = times[0];
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(DirectoryCache, ListingsAreTrustedOnceTheTimestampStepIsPast) {
+  struct Case {
+    timespec listedAt;
+    timespec modified;
+    bool trusted;
+  };
+  const std::vector<Case> cases = {
+      // Fine timestamps: within the same clock tick a change could hide.
+      {{100, 4'000'001}, {100, 4'000'001}, false},
+      {{100, 8'000'001}, {100, 4'000'001}, true},
+      {{100, 4'000'000}, {100, 4'000'123}, false},  // taken finer than the tick
+      {{99, 0}, {100, 1}, false},                   // from the future
+      // Whole seconds: for 3 seconds.
+      {{102, 999'999'999}, {100, 0}, false},
+      {{103, 1}, {100, 0}, true},
+      // Whole milliseconds: for 20 ms.
+      {{100, 29'000'000}, {100, 10'000'000}, false},
+      {{100, 31'000'000}, {100, 10'000'000}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ListingTrusted(c.listedAt, c.modified), c.trusted)
+        << c.listedAt.tv_sec << "." << c.listedAt.tv_nsec << " after " << c.modified.tv_sec << "."
+        << c.modified.tv_nsec;
+  }
 }
 
 TEST(DirectoryCache, ReusesAnUnchangedDirectoryAndRenewsAChangedOne) {
@@ -50,10 +82,11 @@ TEST(DirectoryCache, ReusesAnUnchangedDirectoryAndRenewsAChangedOne) {
   EXPECT_EQ(*table->DosNameOf("Forest Ruins 4.txt"), "FOREST~2.TXT");
 
   // A change hidden behind a restored modification time still shows in the
-  // change time.
+  // change time, once the clock has moved on from the last one.
   AgeDirectory(temp.path());
   ASSERT_NE(cache.TableOf(directory.get()), nullptr);
   const std::size_t before = cache.listings();
+  std::this_thread::sleep_for(kPastAClockTick);
   timespec times[2];
   struct stat status;
   ASSERT_EQ(::stat(temp.path().c_str(), &status), 0);
@@ -81,8 +114,9 @@ TEST(DirectoryCache, CoarseTimestampsAreNotTrustedWhileFresh) {
   ASSERT_NE(cache.TableOf(directory.get()), nullptr);
   ASSERT_NE(cache.TableOf(directory.get()), nullptr);
   EXPECT_EQ(cache.listings(), 2u);
-  // Fine timestamps: reused at once.
+  // Fine timestamps: reused once the clock has moved on.
   temp.MakeFile("b.txt");
+  std::this_thread::sleep_for(kPastAClockTick);
   ASSERT_NE(cache.TableOf(directory.get()), nullptr);
   ASSERT_NE(cache.TableOf(directory.get()), nullptr);
   EXPECT_EQ(cache.listings(), 3u);
