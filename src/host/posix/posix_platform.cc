@@ -1,0 +1,169 @@
+// The host interface over POSIX calls.
+#include "host/posix/posix_platform.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/posix/errno_map.h"
+#include "host/posix/terminal.h"
+
+extern char** environ;
+
+namespace cartrix::host {
+namespace {
+
+// The multiplex answers of a host that offers long file names: a clipboard
+// host (version 1.10) and enhanced-mode Windows 4.00.
+constexpr std::uint16_t kClipboardHostVersion = 0x0A01;
+constexpr std::uint16_t kEnhancedModeVersion = 0x0004;
+
+// Opens the file a DOS name designates, with flags; creating makes it under
+// the name's last component as given when no entry matches that component.
+HostError OpenDos(DosView& view, std::string_view dosName, int flags, bool creating,
+                  FileHandle* handle) {
+  DosView::Target target;
+  if (const HostError error = view.ResolveDosName(dosName, &target); error != HostError::kNone) {
+    return error;
+  }
+  if (target.leaf.empty()) return HostError::kAccessDenied;  // a directory
+  const std::optional<std::string> entry = view.FindEntry(target.directory.get(), target.leaf);
+  const bool making = creating && !entry;
+  const std::string& name = entry ? *entry : target.leaf;
+  const int fd = ::openat(target.directory.get(), name.c_str(),
+                          flags | O_CLOEXEC | O_NOCTTY | (making ? O_CREAT : 0), 0666);
+  if (fd < 0) return HostErrorOf(errno, making);
+  if (making) view.Changed(target.directory.get());
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return HostError::kAccessDenied;
+  }
+  *handle = fd;
+  return HostError::kNone;
+}
+
+}  // namespace
+
+PosixPlatform::PosixPlatform(int argc, const char* const* argv, const char* const* envp) {
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandTail_ += ' ';
+    commandTail_ += argv[i];
+  }
+  for (const char* const* entry = envp != nullptr ? envp : environ; *entry != nullptr; ++entry) {
+    environment_.emplace_back(*entry);
+  }
+}
+
+std::string PosixPlatform::CommandTail() { return commandTail_; }
+
+std::vector<std::string> PosixPlatform::EnvironmentEntries() { return environment_; }
+
+std::uint16_t PosixPlatform::Multiplex(std::uint16_t ax) {
+  switch (ax) {
+    case 0x1700:
+      return kClipboardHostVersion;
+    case 0x1600:
+      return kEnhancedModeVersion;
+    default:
+      return ax;  // nobody answers
+  }
+}
+
+char PosixPlatform::CurrentDrive() { return 'C'; }
+
+std::optional<std::string> PosixPlatform::CurrentDirectory(char drive) {
+  if (drive != 'C' && drive != 'c') return std::nullopt;
+  return view_.WorkingDirectory();
+}
+
+std::size_t PosixPlatform::MaxPathLength() { return PATH_MAX - 1; }
+
+HostError PosixPlatform::Open(std::string_view dosName, Access access, FileHandle* handle) {
+  const int flags = access == Access::kReadOnly    ? O_RDONLY
+                    : access == Access::kWriteOnly ? O_WRONLY
+                                                   : O_RDWR;
+  return OpenDos(view_, dosName, flags, false, handle);
+}
+
+HostError PosixPlatform::Create(std::string_view dosName, FileHandle* handle) {
+  return OpenDos(view_, dosName, O_RDWR | O_TRUNC, true, handle);
+}
+
+HostError PosixPlatform::Read(FileHandle handle, char* bytes, std::size_t count,
+                              std::size_t* got) {
+  // Fewer bytes than asked mean the end of the file, as on the native host.
+  *got = 0;
+  while (*got < count) {
+    const ssize_t n = ::read(handle, bytes + *got, count - *got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return HostErrorOf(errno);
+    if (n == 0) break;
+    *got += static_cast<std::size_t>(n);
+  }
+  return HostError::kNone;
+}
+
+HostError PosixPlatform::Write(FileHandle handle, const char* bytes, std::size_t count,
+                               std::size_t* written) {
+  *written = 0;
+  while (*written < count) {
+    const ssize_t n = ::write(handle, bytes + *written, count - *written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return HostErrorOf(errno);
+    if (n == 0) return HostError::kDiskFull;
+    *written += static_cast<std::size_t>(n);
+  }
+  return HostError::kNone;
+}
+
+HostError PosixPlatform::Seek(FileHandle handle, std::int64_t offset, bool fromEnd,
+                              std::uint64_t* position) {
+  const off_t at = ::lseek(handle, static_cast<off_t>(offset), fromEnd ? SEEK_END : SEEK_SET);
+  if (at < 0) return HostErrorOf(errno);
+  *position = static_cast<std::uint64_t>(at);
+  return HostError::kNone;
+}
+
+HostError PosixPlatform::CutAtPosition(FileHandle handle) {
+  const off_t at = ::lseek(handle, 0, SEEK_CUR);
+  if (at < 0) return HostErrorOf(errno);
+  while (::ftruncate(handle, at) != 0) {
+    if (errno != EINTR) return HostErrorOf(errno);
+  }
+  return HostError::kNone;
+}
+
+HostError PosixPlatform::Close(FileHandle handle) {
+  // On Linux the descriptor is gone even when close reports EINTR.
+  if (::close(handle) != 0 && errno != EINTR) return HostErrorOf(errno);
+  return HostError::kNone;
+}
+
+std::optional<std::string> PosixPlatform::ShortPath(std::string_view name) {
+  return view_.ShortPath(name);
+}
+
+bool PosixPlatform::RenameLong(std::string_view oldName, std::string_view newName) {
+  return view_.RenameLong(oldName, newName);
+}
+
+bool PosixPlatform::IsConsole(int standardHandle) { return ::isatty(standardHandle) == 1; }
+
+void PosixPlatform::WriteOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nowhere to write to: the bytes are lost
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+int PosixPlatform::TakeBreakEvent() { return BreakSignals::Take(); }
+
+void PosixPlatform::WaitForKey() { WaitForKeyOn(STDIN_FILENO); }
+
+}  // namespace cartrix::host
