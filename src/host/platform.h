@@ -60,6 +60,7 @@ class Platform {
   // existing one, and opens it for reading and writing.
   virtual HostError Open(std::string_view dosName, Access access, FileHandle* handle) = 0;
   virtual HostError Create(std::string_view dosName, FileHandle* handle) = 0;
+  // Read may give fewer bytes than asked; none at all means the end of the file.
   virtual HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) = 0;
   virtual HostError Write(FileHandle handle, const char* bytes, std::size_t count,
                           std::size_t* written) = 0;

@@ -33,8 +33,12 @@ HostError OpenDos(DosView& view, std::string_view dosName, int flags, bool creat
   const std::optional<std::string> entry = view.FindEntry(target.directory.get(), target.leaf);
   const bool making = creating && !entry;
   const std::string& name = entry ? *entry : target.leaf;
-  const int fd = ::openat(target.directory.get(), name.c_str(),
-                          flags | O_CLOEXEC | O_NOCTTY | (making ? O_CREAT : 0), 0666);
+  int fd;
+  // Opening a fifo waits for its writer; a signal meanwhile is no refusal.
+  while ((fd = ::openat(target.directory.get(), name.c_str(),
+                        flags | O_CLOEXEC | O_NOCTTY | (making ? O_CREAT : 0), 0666)) < 0 &&
+         errno == EINTR) {
+  }
   if (fd < 0) return HostErrorOf(errno, making);
   if (making) view.Changed(target.directory.get());
   struct stat status;
@@ -95,16 +99,13 @@ HostError PosixPlatform::Create(std::string_view dosName, FileHandle* handle) {
 
 HostError PosixPlatform::Read(FileHandle handle, char* bytes, std::size_t count,
                               std::size_t* got) {
-  // Fewer bytes than asked mean the end of the file, as on the native host.
-  *got = 0;
-  while (*got < count) {
-    const ssize_t n = ::read(handle, bytes + *got, count - *got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return HostErrorOf(errno);
-    if (n == 0) break;
-    *got += static_cast<std::size_t>(n);
+  // One read: a pipe or a fifo hands over what it has, so lines are handled as
+  // they arrive. Nothing at all means the end of the file.
+  ssize_t n;
+  while ((n = ::read(handle, bytes, count)) < 0 && errno == EINTR) {
   }
-  return HostError::kNone;
+  *got = n < 0 ? 0 : static_cast<std::size_t>(n);
+  return n < 0 ? HostErrorOf(errno) : HostError::kNone;
 }
 
 HostError PosixPlatform::Write(FileHandle handle, const char* bytes, std::size_t count,
