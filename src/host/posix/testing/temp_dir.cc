@@ -2,7 +2,6 @@
 #include "host/posix/testing/temp_dir.h"
 
 #include <fcntl.h>
-#include <stdlib.h>  // mkdtemp
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,17 +9,28 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <cerrno>
+#include <cstdio>
+#include <random>
 #include <vector>
 
 namespace cartrix::host::testing {
 
 TempDir::TempDir() {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/cartrix-test-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  // An upper-case 8.3 name is its own short name: its alias cannot shift when
+  // tests running beside this one add folders to the same parent.
+  const std::string parent = std::filesystem::temp_directory_path().string();
+  std::random_device seed;
+  std::string name;
+  for (int attempt = 0;; ++attempt) {
+    char letters[9];
+    std::snprintf(letters, sizeof letters, "CT%06X", seed() & 0xFFFFFF);
+    name = parent + "/" + letters;
+    if (::mkdir(name.c_str(), 0700) == 0) break;
+    if (errno != EEXIST || attempt > 100) throw std::runtime_error("no temp directory");
+  }
   // The physical path, as the working directory is named.
-  path_ = std::filesystem::canonical(name.data()).string();
+  path_ = std::filesystem::canonical(name).string();
 }
 
 TempDir::~TempDir() {
