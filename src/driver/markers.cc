@@ -24,7 +24,11 @@ void Record(Marker& marker, std::size_t at, std::size_t length) {
   }
 }
 
+constexpr std::string_view kTails[] = {kLocationTail, kZoneTail, kSayTail};
+
 }  // namespace
+
+const host::Needle kMarkerNeedle{kPrefix, kTails};
 
 MarkerPositions FindMarkers(std::string_view line) {
   MarkerPositions classic;  // location and zone are kept here too

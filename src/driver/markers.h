@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/int16.h"
+#include "host/line_scan.h"
 
 namespace cartrix::driver {
 
@@ -28,5 +29,9 @@ struct MarkerPositions {
 // are matched in the classic form `] You say,"BEGIN ` and, when that form is
 // absent from the line, in the current form `] You say, "BEGIN `.
 MarkerPositions FindMarkers(std::string_view line);
+
+// What every marker begins with, and what follows that in one of them. A line
+// without it holds no marker, so the read loop lets it go by.
+extern const host::Needle kMarkerNeedle;
 
 }  // namespace cartrix::driver

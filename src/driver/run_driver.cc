@@ -59,6 +59,9 @@ void ReadLoop(RunState& run) {
   host::TextFiles& files = run.host.files;
   while (!files.AtEndOfInput(kLogChannel)) {
     CheckBreak(run.host);
+    // Lines without a marker would change nothing; they go by unread.
+    files.SkipLinesWithout(kLogChannel, kMarkerNeedle);
+    if (files.AtEndOfInput(kLogChannel)) break;
     files.ReadLine(kLogChannel, run.line);
     run.markers = FindMarkers(run.line);
     zones::HandleZone(run);

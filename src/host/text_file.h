@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/line_scan.h"
 #include "host/platform.h"
 
 namespace cartrix::host {
@@ -45,6 +46,12 @@ class TextFiles {
   bool AtEndOfInput(int channel);
   // Replaces line with the next line of a Read channel; reuses its storage.
   void ReadLine(int channel, std::string& line);
+  // Passes over whole lines that reading would give and that hold no
+  // occurrence of the needle, as if they had been read; stops
+  // at the start of the first line that may hold such an occurrence, or
+  // sooner (at a line that wants the careful reading of ReadLine, or at the
+  // last line of the buffered block). To be called at the start of a line.
+  void SkipLinesWithout(int channel, const Needle& needle);
   // Writes one line: the template with each "&" replaced by the next item,
   // then CR LF.
   void FillTemplate(int channel, std::string_view templ,

@@ -12,6 +12,7 @@
 
 #include "host/failure.h"
 #include "host/file_failures.h"
+#include "host/line_scan.h"
 #include "host/text_channel.h"
 #include "host/text_file.h"
 
@@ -103,6 +104,43 @@ void TextFiles::ReadLine(int channel, std::string& line) {
       return;
     }
   }
+}
+
+// Between position and the stop of FindLineStop there is no NUL and every LF
+// follows a CR, so every CR there ends a line and takes the LF behind it
+// along. The lines before the stop's line go by; so does the check for lines
+// that are too long, where the stretch is long enough to hold one.
+void TextFiles::SkipLinesWithout(int channel, const Needle& needle) {
+  Channel& open = Require(channel);
+  if (open.mode != ChannelMode::kRead || !HasNextByte(open)) return;
+  const char* bytes = open.buffer.get();
+  const std::size_t from = open.position;
+  const std::size_t stop = FindLineStop(bytes, from, open.fill, needle);
+  // A CR in the block's last byte may have its LF in the next block: that
+  // line is left to ReadLine.
+  const std::size_t searched = stop < open.fill ? stop : open.fill - 1;
+  std::size_t lineStart = from;
+  std::size_t skipped = searched - from;
+  while (skipped > 0) {
+    std::size_t at = from + skipped;
+    while (at > from && bytes[at - 1] != '\r') --at;
+    if (at == from) break;
+    --at;  // the CR
+    // A line too long for ReadLine needs a stretch of 32,767 bytes without CR;
+    // every such stretch covers one of these pieces whole.
+    constexpr std::size_t kPiece = kLongestLine / 2;
+    bool mayHoldLongLine = false;
+    for (std::size_t piece = from; piece + kPiece <= at && !mayHoldLongLine; piece += kPiece) {
+      mayHoldLongLine = std::memchr(bytes + piece, '\r', kPiece) == nullptr;
+    }
+    if (!mayHoldLongLine) {
+      lineStart = at + 1;
+      if (bytes[lineStart] == '\n') ++lineStart;
+      break;
+    }
+    skipped = at - from;  // skip less, up to an earlier line end
+  }
+  open.position = lineStart;
 }
 
 }  // namespace cartrix::host
