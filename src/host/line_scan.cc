@@ -160,6 +160,28 @@ bool HasAvx2() {
 
 }  // namespace
 
+std::size_t FindLineByte(const char* bytes, std::size_t from, std::size_t end) {
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  for (; end - at >= 16; at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, carriageReturn),
+                                  _mm_cmpeq_epi8(here, lineFeed)),
+                     _mm_cmpeq_epi8(here, nul))));
+    if (hits != 0) return at + static_cast<std::size_t>(std::countr_zero(hits));
+  }
+#endif
+  for (; at < end; ++at) {
+    const char byte = bytes[at];
+    if (byte == '\r' || byte == '\n' || byte == '\0') return at;
+  }
+  return end;
+}
+
 std::size_t FindLineStop(const char* bytes, std::size_t from, std::size_t end,
                          const Needle& needle) {
   if (from >= end) return end;

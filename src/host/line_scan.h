@@ -23,4 +23,8 @@ struct Needle {
 std::size_t FindLineStop(const char* bytes, std::size_t from, std::size_t end,
                          const Needle& needle);
 
+// The first position in [from, end) of bytes that holds a CR, an LF or a NUL;
+// end when there is none.
+std::size_t FindLineByte(const char* bytes, std::size_t from, std::size_t end);
+
 }  // namespace cartrix::host

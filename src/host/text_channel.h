@@ -3,7 +3,6 @@
 // write buffer of a Write or Append channel.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -26,9 +25,6 @@ struct TextFiles::Channel {
   // more, or an end-of-file mark cut the block short), so no host read
   // follows. At end of input once position reaches fill.
   bool lastBlock = false;
-  // Read: where the next CR, LF and NUL stand at or after position (fill
-  // when none); an entry before position is out of date.
-  std::array<std::size_t, 3> next = {0, 0, 0};
   // Write: the file's old content has not been cut off yet.
   bool cutPending = false;
 };

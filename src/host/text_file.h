@@ -72,7 +72,6 @@ class TextFiles {
   // the buffer is used up; and the place of the next CR, LF or NUL in the
   // buffer (the fill count when none).
   bool HasNextByte(Channel& channel);
-  std::size_t NextLineByte(Channel& channel);
   // Writing: adds bytes to the buffer, writing full blocks; writes the
   // pending bytes (cutting a Write file's old content first).
   void Put(Channel& channel, std::string_view bytes);
@@ -86,3 +85,4 @@ class TextFiles {
 };
 
 }  // namespace cartrix::host
+

@@ -1,12 +1,11 @@
 // Reading from a Read channel: blocks from the host, the end of input at the
 // end of the file or at an end-of-file mark, and the line rules of ReadLine.
 //
-// The buffer is searched for the few bytes that matter with memchr, and the
-// ordinary bytes between them are copied as one run, so a line costs a
-// couple of searches and one copy rather than a test per byte. A block is cut
-// short at its first end-of-file mark: the bytes up to the mark are the last
-// the channel ever gives.
-#include <array>
+// The buffer is searched for the few bytes that matter (CR, LF, NUL) in one
+// vector scan, and the ordinary bytes between them are copied as one run, so
+// a line costs a search and one copy rather than a test per byte. A block is
+// cut short at its first end-of-file mark: the bytes up to the mark are the
+// last the channel ever gives.
 #include <cstring>
 #include <new>
 
@@ -20,7 +19,6 @@ namespace cartrix::host {
 namespace {
 
 constexpr char kEndOfFileMark = '\x1A';
-constexpr std::array<char, 3> kLineBytes = {'\r', '\n', '\0'};
 
 // Adds bytes to the line, which may not grow beyond the longest line.
 void Take(std::string& line, const char* bytes, std::size_t count) {
@@ -50,22 +48,7 @@ bool TextFiles::HasNextByte(Channel& channel) {
   channel.lastBlock = mark < got || got == 0;
   channel.fill = mark;
   channel.position = 0;
-  for (std::size_t i = 0; i < kLineBytes.size(); ++i) {
-    channel.next[i] = Search(channel.buffer.get(), 0, mark, kLineBytes[i]);
-  }
   return mark != 0;
-}
-
-std::size_t TextFiles::NextLineByte(Channel& channel) {
-  std::size_t nearest = channel.fill;
-  for (std::size_t i = 0; i < kLineBytes.size(); ++i) {
-    std::size_t& next = channel.next[i];
-    if (next < channel.position) {
-      next = Search(channel.buffer.get(), channel.position, channel.fill, kLineBytes[i]);
-    }
-    if (next < nearest) nearest = next;
-  }
-  return nearest;
 }
 
 bool TextFiles::AtEndOfInput(int channel) {
@@ -83,7 +66,7 @@ void TextFiles::ReadLine(int channel, std::string& line) {
   line.clear();
   bool afterLineFeed = false;
   while (HasNextByte(open)) {
-    const std::size_t stop = NextLineByte(open);
+    const std::size_t stop = FindLineByte(open.buffer.get(), open.position, open.fill);
     if (stop > open.position) {
       Take(line, open.buffer.get() + open.position, stop - open.position);
       open.position = stop;

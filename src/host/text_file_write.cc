@@ -38,23 +38,24 @@ void TextFiles::WritePending(Channel& channel) {
   channel.fill = 0;
 }
 
+namespace {
+
 // Each "&" of the template is a place for the next item. The text before a
 // place is written, then the item; after the last place the template's rest.
 // An item that finds no place left starts the template again on the same
-// line; when the items run out, the line ends at the next place.
-void TextFiles::FillTemplate(int channel, std::string_view templ,
-                             std::initializer_list<std::string_view> items) {
-  Channel& open = Require(channel);
-  if (open.mode == ChannelMode::kRead) Fail(kBadFileMode);
+// line; when the items run out, the line ends at the next place. Then CR LF.
+template <typename Emit>
+void FillLine(std::string_view templ, std::initializer_list<std::string_view> items, Emit emit) {
   std::size_t at = 0;  // where the template's next piece begins
   // Writes the template from at up to the next place or its end; true when a
   // place ended the piece.
   const auto piece = [&] {
-    const std::size_t place = templ.find('&', at);
-    const std::size_t end = place == std::string_view::npos ? templ.size() : place;
-    Put(open, templ.substr(at, end - at));
-    at = place == std::string_view::npos ? templ.size() : place + 1;
-    return place != std::string_view::npos;
+    std::size_t end = at;
+    while (end < templ.size() && templ[end] != '&') ++end;
+    emit(templ.substr(at, end - at));
+    const bool place = end < templ.size();
+    at = place ? end + 1 : end;
+    return place;
   };
   bool place = piece();
   for (auto item = items.begin(); item != items.end(); ++item) {
@@ -62,10 +63,33 @@ void TextFiles::FillTemplate(int channel, std::string_view templ,
       at = 0;
       place = piece();
     }
-    Put(open, *item);
+    emit(*item);
     place = piece();
   }
-  Put(open, "\r\n");
+  emit("\r\n");
+}
+
+}  // namespace
+
+void TextFiles::FillTemplate(int channel, std::string_view templ,
+                             std::initializer_list<std::string_view> items) {
+  Channel& open = Require(channel);
+  if (open.mode == ChannelMode::kRead) Fail(kBadFileMode);
+  // The longest the line can be: the template once for each item and once
+  // more, every item, and the line end.
+  std::size_t longest = templ.size() * (items.size() + 1) + 2;
+  for (std::string_view item : items) longest += item.size();
+  if (longest <= blockSize_ - open.fill) {
+    // The usual record: straight into the buffer, a short copy per piece.
+    char* out = open.buffer.get() + open.fill;
+    FillLine(templ, items, [&out](std::string_view bytes) {
+      for (char byte : bytes) *out++ = byte;
+    });
+    open.fill = static_cast<std::size_t>(out - open.buffer.get());
+    if (open.fill == blockSize_) WritePending(open);
+    return;
+  }
+  FillLine(templ, items, [this, &open](std::string_view bytes) { Put(open, bytes); });
 }
 
 }  // namespace cartrix::host

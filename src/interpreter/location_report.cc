@@ -38,7 +38,11 @@ Int16 FindNumberEnd(Int16 start, std::string_view line) {
 }
 
 double Coordinate(std::string_view text) {
-  return host::RoundLocation(host::ParseNumber(StripCommas(text)));
+  // Most reports group no thousands: then there are no commas to strip.
+  const double value = text.find(',') == std::string_view::npos
+                           ? host::ParseNumber(text)
+                           : host::ParseNumber(StripCommas(text));
+  return host::RoundLocation(value);
 }
 
 }  // namespace
