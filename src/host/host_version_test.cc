@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/failure.h"
+#include "host/testing/failure_of.h"
 
 namespace cartrix::host {
 namespace {
@@ -54,15 +55,6 @@ class AnsweringHost final : public Platform {
   int TakeBreakEvent() override { return 0; }
   void WaitForKey() override {}
 };
-
-int FailureOf(const auto& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
 
 TEST(CommandTail, FoldsAndCuts) {
   struct Case {

@@ -1,22 +1,15 @@
 // Checked 16-bit arithmetic: results inside -32768 .. 32767 come out exact,
 // anything outside raises failure 6.
 #include "host/int16.h"
+#include "host/testing/failure_of.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+
 namespace cartrix::host {
 namespace {
-
-int FailureOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
 
 TEST(Int16Test, ArithmeticInsideTheRange) {
   EXPECT_EQ((Int16(32766) + Int16(1)).value(), 32767);

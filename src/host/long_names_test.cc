@@ -12,21 +12,13 @@
 #include "host/file_name.h"
 #include "host/posix/posix_platform.h"
 #include "host/posix/testing/temp_dir.h"
+#include "host/testing/failure_of.h"
 
 namespace cartrix::host {
 namespace {
 
 using testing::TempDir;
 using testing::WorkingDirectory;
-
-int FailureOf(const auto& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
 
 class LongNames : public ::testing::Test {
  protected:

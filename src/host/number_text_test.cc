@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/number_parse.h"
+#include "host/testing/failure_of.h"
 
 namespace cartrix::host {
 namespace {
@@ -56,16 +57,6 @@ std::string Shown(std::string_view text) {
 }
 
 // The failure number a step raises, 0 for none.
-template <class Step>
-int FailureOf(Step step) {
-  try {
-    step();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
-
 // 0 with "failure" set when the text fails; otherwise its value.
 struct Parsed {
   double value = 0;

@@ -2,22 +2,13 @@
 // 0, and a position before the first character or a negative count raises
 // failure 5.
 #include "host/text.h"
+#include "host/testing/failure_of.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 namespace cartrix::host {
 namespace {
-
-int FailureOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
 
 TEST(TextTest, Mid) {
   const struct {
