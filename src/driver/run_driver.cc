@@ -55,6 +55,15 @@ bool StartUp(RunState& run) {
   return true;
 }
 
+// The line handlers, in the order every line goes through them.
+constexpr void (*kLineHandlers[])(RunState&) = {
+    zones::HandleZone,
+    interpreter::HandleBegin,
+    interpreter::HandleEndAndZoneReset,
+    interpreter::HandlePlace,
+    interpreter::HandleLocation,
+};
+
 void ReadLoop(RunState& run) {
   host::TextFiles& files = run.host.files;
   while (!files.AtEndOfInput(kLogChannel)) {
@@ -64,11 +73,10 @@ void ReadLoop(RunState& run) {
     if (files.AtEndOfInput(kLogChannel)) break;
     files.ReadLine(kLogChannel, run.line);
     run.markers = FindMarkers(run.line);
-    zones::HandleZone(run);
-    interpreter::HandleBegin(run);
-    interpreter::HandleEndAndZoneReset(run);
-    interpreter::HandlePlace(run);
-    interpreter::HandleLocation(run);
+    for (void (*handle)(RunState&) : kLineHandlers) {
+      CheckBreak(run.host);
+      handle(run);
+    }
   }
 }
 

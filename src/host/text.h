@@ -3,6 +3,7 @@
 // before the first character raises failure 5, "Illegal function call".
 #pragma once
 
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -14,15 +15,19 @@ namespace cartrix::host {
 Int16 Length(std::string_view text);
 
 // count characters from position start (fewer when the text ends first; none
-// when start lies beyond its end). start < 1 or count < 0 raise failure 5.
-std::string_view Mid(std::string_view text, Int16 start, Int16 count);
+// when start lies beyond its end). start < 1 or count < 0 raise failure 5,
+// reported at the caller's place.
+std::string_view Mid(std::string_view text, Int16 start, Int16 count,
+                     const std::source_location& where = std::source_location::current());
 
 // The characters from position start to the end.
-std::string_view MidToEnd(std::string_view text, Int16 start);
+std::string_view MidToEnd(std::string_view text, Int16 start,
+                          const std::source_location& where = std::source_location::current());
 
 // First position, searching from position start, of pattern in text; 0 when
 // absent. start < 1 raises failure 5.
-Int16 Find(Int16 start, std::string_view text, std::string_view pattern);
+Int16 Find(Int16 start, std::string_view text, std::string_view pattern,
+           const std::source_location& where = std::source_location::current());
 
 // a-z turned into A-Z; every other byte unchanged.
 std::string UpperCase(std::string_view text);

@@ -25,7 +25,8 @@ struct TextFiles::Channel {
   // more, or an end-of-file mark cut the block short), so no host read
   // follows. At end of input once position reaches fill.
   bool lastBlock = false;
-  // Write: the file's old content has not been cut off yet.
+  // Write: the file's old content behind the written bytes is still to be
+  // cut off, which closing the channel does.
   bool cutPending = false;
 };
 

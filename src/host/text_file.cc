@@ -131,7 +131,10 @@ void TextFiles::FindAppendPosition(FileHandle handle) {
 
 void TextFiles::CloseChannel(int channel) {
   if (channel < 1 || channel > kLastChannel || !channels_[channel]) return;
-  if (channels_[channel]->mode != ChannelMode::kRead) WritePending(*channels_[channel]);
+  if (channels_[channel]->mode != ChannelMode::kRead) {
+    WritePending(*channels_[channel]);
+    CutOldContent(*channels_[channel]);
+  }
   const std::unique_ptr<Channel> closing = std::move(channels_[channel]);
   const HostError error = platform_.Close(closing->handle);
   if (error != HostError::kNone) Fail(FileFailure(FileCall::kClose, error));
@@ -142,6 +145,8 @@ void TextFiles::CloseAll() {
 }
 
 void TextFiles::Drop(Channel& channel, int failure) {
+  // What the channel wrote stays; a Write file's old content behind it goes.
+  if (channel.cutPending) platform_.CutAtPosition(channel.handle);
   platform_.Close(channel.handle);
   channels_[channel.number].reset();
   Fail(failure);

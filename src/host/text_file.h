@@ -73,9 +73,11 @@ class TextFiles {
   // buffer (the fill count when none).
   bool HasNextByte(Channel& channel);
   // Writing: adds bytes to the buffer, writing full blocks; writes the
-  // pending bytes (cutting a Write file's old content first).
+  // pending bytes; cuts off a Write file's old content behind what was
+  // written.
   void Put(Channel& channel, std::string_view bytes);
   void WritePending(Channel& channel);
+  void CutOldContent(Channel& channel);
   // Closes and forgets the channel, then raises the failure.
   [[noreturn]] void Drop(Channel& channel, int failure);
 

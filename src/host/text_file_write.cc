@@ -1,7 +1,10 @@
 // Writing to a Write or Append channel: template-filled lines go straight
-// into the channel's buffer, full blocks go to the host, and a Write file's
-// old content is cut off before its first block. A write the host refuses or
-// takes only in part closes and drops the channel, losing its pending bytes.
+// into the channel's buffer and full blocks go to the host. A Write file's
+// blocks overwrite its old content, and whatever old content lies behind
+// them is cut off when the channel closes (emptying the file first and
+// writing it anew makes some file systems flush it to disk at the close). A
+// write the host refuses or takes only in part closes and drops the channel,
+// losing its pending bytes.
 #include <algorithm>
 #include <cstring>
 
@@ -23,12 +26,6 @@ void TextFiles::Put(Channel& channel, std::string_view bytes) {
 }
 
 void TextFiles::WritePending(Channel& channel) {
-  if (channel.cutPending) {
-    // The handle still stands at position 0: nothing has been written.
-    const HostError error = platform_.CutAtPosition(channel.handle);
-    if (error != HostError::kNone) Drop(channel, FileFailure(FileCall::kWrite, error));
-    channel.cutPending = false;
-  }
   if (channel.fill == 0) return;
   std::size_t written = 0;
   const HostError error = platform_.Write(channel.handle, channel.buffer.get(), channel.fill,
@@ -36,6 +33,13 @@ void TextFiles::WritePending(Channel& channel) {
   if (error != HostError::kNone) Drop(channel, FileFailure(FileCall::kWrite, error));
   if (written < channel.fill) Drop(channel, kDiskFull);
   channel.fill = 0;
+}
+
+void TextFiles::CutOldContent(Channel& channel) {
+  if (!channel.cutPending) return;
+  channel.cutPending = false;
+  const HostError error = platform_.CutAtPosition(channel.handle);
+  if (error != HostError::kNone) Drop(channel, FileFailure(FileCall::kWrite, error));
 }
 
 namespace {

@@ -75,14 +75,17 @@ TEST(FillTemplateTest, BlocksGoOutWhenFull) {
   EXPECT_EQ(fake.Contents(kOut).size(), 1200u);
 }
 
-TEST(WriteChannelTest, OldContentGoesAtTheFirstBlock) {
+// Blocks overwrite the old content in place; what lies behind the written
+// bytes is cut off when the channel closes. (Emptying the file first and
+// writing it anew makes some file systems flush it to disk at the close.)
+TEST(WriteChannelTest, OldContentIsOverwrittenAndCutAtClose) {
   FakePlatform fake;
   fake.SetFile(kOut, std::string(1000, 'o'));
   TextFiles files(fake, 8);
   files.OpenChannel(kOut, 2, ChannelMode::kWrite);
   EXPECT_EQ(fake.Contents(kOut), std::string(1000, 'o'));
   files.FillTemplate(2, "&", {"abcdefghij"});
-  EXPECT_EQ(fake.Contents(kOut), "abcdefgh");
+  EXPECT_EQ(fake.Contents(kOut), "abcdefgh" + std::string(992, 'o'));
   files.CloseChannel(2);
   EXPECT_EQ(fake.Contents(kOut), "abcdefghij\r\n");
   EXPECT_EQ(fake.calls.cuts, 1);
@@ -181,6 +184,17 @@ TEST(DiskFullTest, ShortWriteAtClose) {
   files.CloseChannel(2);  // nothing left to close
   EXPECT_EQ(fake.calls.writes, 1);
   files.OpenChannel(kOut, 2, ChannelMode::kAppend);  // the number is free again
+}
+
+TEST(DiskFullTest, AFullDiskLeavesNoOldContentBehindTheWrittenBytes) {
+  FakePlatform fake;
+  fake.SetFile(kOut, std::string(1000, 'o'));
+  TextFiles files(fake);
+  files.OpenChannel(kOut, 2, ChannelMode::kWrite);
+  files.FillTemplate(2, "&", {"first"});
+  fake.LimitNextWrite(kOut, 3);
+  EXPECT_EQ(FailureOf([&] { files.CloseChannel(2); }), kDiskFull);
+  EXPECT_EQ(fake.Contents(kOut), "fir");
 }
 
 TEST(DiskFullTest, ShortWriteOfAFullBlock) {

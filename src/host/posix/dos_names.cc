@@ -57,11 +57,15 @@ AliasStem StemOf(std::string_view posixName) {
 
 // "BASE~N.EXT", the base shortened so that base, "~" and N take at most 8.
 std::string AliasOf(const AliasStem& stem, std::size_t number) {
-  const std::string tail = "~" + std::to_string(number);
+  std::string tail(1, '~');
+  tail += std::to_string(number);
   const std::size_t room = tail.size() < 8 ? 8 - tail.size() : 0;
   std::string alias = stem.base.substr(0, std::min<std::size_t>(6, room));
   alias += tail;
-  if (!stem.extension.empty()) alias += "." + stem.extension;
+  if (!stem.extension.empty()) {
+    alias += '.';
+    alias += stem.extension;
+  }
   return alias;
 }
 
