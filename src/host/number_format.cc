@@ -67,29 +67,40 @@ char* WriteMagnitude(char* out, double magnitude) {
 
 }  // namespace
 
-std::string FormatNumber(double value) {
-  if (value == 0) return " 0";
-  char text[32];
-  char* out = text;
+char* FormatNumberTo(double value, char* out) {
+  char* const end = out + kNumberTextRoom;
+  if (value == 0) {
+    *out++ = ' ';
+    *out++ = '0';
+    return out;
+  }
   *out++ = std::signbit(value) ? '-' : ' ';
   const double magnitude = std::fabs(value);
   if (magnitude < kWholeDigitsLimit && magnitude == std::floor(magnitude)) {
     // The usual coordinate: its digits are its integer digits.
-    out = std::to_chars(out, text + sizeof text, static_cast<std::uint64_t>(magnitude)).ptr;
-  } else if (!std::isfinite(magnitude)) {
-    // No rule of the run yields these; they are shown as "inf" and "nan".
-    out = std::to_chars(out, text + sizeof text, magnitude).ptr;
-  } else {
-    out = WriteMagnitude(out, magnitude);
+    return std::to_chars(out, end, static_cast<std::uint64_t>(magnitude)).ptr;
   }
-  return std::string(text, out);
+  if (!std::isfinite(magnitude)) {
+    // No rule of the run yields these; they are shown as "inf" and "nan".
+    return std::to_chars(out, end, magnitude).ptr;
+  }
+  return WriteMagnitude(out, magnitude);
+}
+
+std::string FormatNumber(double value) {
+  char text[kNumberTextRoom];
+  return std::string(text, FormatNumberTo(value, text));
+}
+
+char* FormatIntegerTo(Int16 value, char* out) {
+  *out++ = value.value() < 0 ? '-' : ' ';
+  const int magnitude = std::abs(static_cast<int>(value.value()));
+  return std::to_chars(out, out + 6, magnitude).ptr;
 }
 
 std::string FormatInteger(Int16 value) {
   char text[8];
-  text[0] = value.value() < 0 ? '-' : ' ';
-  const int magnitude = std::abs(static_cast<int>(value.value()));
-  return std::string(text, std::to_chars(text + 1, text + sizeof text, magnitude).ptr);
+  return std::string(text, FormatIntegerTo(value, text));
 }
 
 }  // namespace cartrix::host

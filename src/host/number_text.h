@@ -19,8 +19,14 @@ double ParseNumber(std::string_view text);
 // The record text of a double: " 0", " 5", "-4567", " .5", " 1D+16", ...
 std::string FormatNumber(double value);
 
+// The same text written to out, which has room for kNumberTextRoom bytes;
+// gives the end of the text. For records written by the thousand.
+inline constexpr std::size_t kNumberTextRoom = 32;
+char* FormatNumberTo(double value, char* out);
+
 // The record text of a 16-bit integer: " 240", "-1".
 std::string FormatInteger(Int16 value);
+char* FormatIntegerTo(Int16 value, char* out);
 
 // The greatest whole number not above value.
 double FloorNumber(double value);

@@ -103,7 +103,8 @@ void TextFiles::SkipLinesWithout(int channel, const Needle& needle) {
   // line is left to ReadLine.
   const std::size_t searched = stop < open.fill ? stop : open.fill - 1;
   std::size_t lineStart = from;
-  std::size_t skipped = searched - from;
+  // No line end before the stop: the stop lies in the first line.
+  std::size_t skipped = std::memchr(bytes + from, '\r', searched - from) ? searched - from : 0;
   while (skipped > 0) {
     std::size_t at = from + skipped;
     while (at > from && bytes[at - 1] != '\r') --at;

@@ -48,18 +48,19 @@ namespace {
 // place is written, then the item; after the last place the template's rest.
 // An item that finds no place left starts the template again on the same
 // line; when the items run out, the line ends at the next place. Then CR LF.
-template <typename Emit>
-void FillLine(std::string_view templ, std::initializer_list<std::string_view> items, Emit emit) {
+template <typename EmitByte, typename EmitText>
+void FillLine(std::string_view templ, std::initializer_list<std::string_view> items,
+              EmitByte emitByte, EmitText emitText) {
   std::size_t at = 0;  // where the template's next piece begins
   // Writes the template from at up to the next place or its end; true when a
   // place ended the piece.
   const auto piece = [&] {
-    std::size_t end = at;
-    while (end < templ.size() && templ[end] != '&') ++end;
-    emit(templ.substr(at, end - at));
-    const bool place = end < templ.size();
-    at = place ? end + 1 : end;
-    return place;
+    while (at < templ.size()) {
+      const char byte = templ[at++];
+      if (byte == '&') return true;
+      emitByte(byte);
+    }
+    return false;
   };
   bool place = piece();
   for (auto item = items.begin(); item != items.end(); ++item) {
@@ -67,10 +68,11 @@ void FillLine(std::string_view templ, std::initializer_list<std::string_view> it
       at = 0;
       place = piece();
     }
-    emit(*item);
+    emitText(*item);
     place = piece();
   }
-  emit("\r\n");
+  emitByte('\r');
+  emitByte('\n');
 }
 
 }  // namespace
@@ -86,14 +88,18 @@ void TextFiles::FillTemplate(int channel, std::string_view templ,
   if (longest <= blockSize_ - open.fill) {
     // The usual record: straight into the buffer, a short copy per piece.
     char* out = open.buffer.get() + open.fill;
-    FillLine(templ, items, [&out](std::string_view bytes) {
-      for (char byte : bytes) *out++ = byte;
-    });
+    FillLine(
+        templ, items, [&out](char byte) { *out++ = byte; },
+        [&out](std::string_view bytes) {
+          for (char byte : bytes) *out++ = byte;
+        });
     open.fill = static_cast<std::size_t>(out - open.buffer.get());
     if (open.fill == blockSize_) WritePending(open);
     return;
   }
-  FillLine(templ, items, [this, &open](std::string_view bytes) { Put(open, bytes); });
+  FillLine(
+      templ, items, [this, &open](char byte) { Put(open, std::string_view(&byte, 1)); },
+      [this, &open](std::string_view bytes) { Put(open, bytes); });
 }
 
 }  // namespace cartrix::host

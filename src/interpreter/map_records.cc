@@ -23,11 +23,21 @@ void WritePlaceRecord(host::TextFiles& files, int channel, PlaceStyle style, con
 
 void WriteSegmentRecord(host::TextFiles& files, int channel, const MapPoint& from,
                         const MapPoint& to, const Colour& colour) {
-  const std::string items[] = {
-      FormatNumber(from.first), FormatNumber(from.third), FormatNumber(from.second),
-      FormatNumber(to.first),   FormatNumber(to.third),   FormatNumber(to.second),
-      FormatInteger(colour.red), FormatInteger(colour.green), FormatInteger(colour.blue),
+  // The nine number texts side by side in one buffer: a chain of segments is
+  // written a record per location line.
+  char texts[9 * host::kNumberTextRoom];
+  std::string_view items[9];
+  char* out = texts;
+  const auto add = [&](std::size_t place, char* end) {
+    items[place] = std::string_view(out, static_cast<std::size_t>(end - out));
+    out = end;
   };
+  const double coordinates[] = {from.first, from.third, from.second,
+                                to.first,   to.third,   to.second};
+  for (std::size_t i = 0; i < 6; ++i) add(i, host::FormatNumberTo(coordinates[i], out));
+  add(6, host::FormatIntegerTo(colour.red, out));
+  add(7, host::FormatIntegerTo(colour.green, out));
+  add(8, host::FormatIntegerTo(colour.blue, out));
   files.FillTemplate(channel, "L &, &, &, &, &, &, &, &, &",
                      {items[0], items[1], items[2], items[3], items[4], items[5], items[6],
                       items[7], items[8]});
