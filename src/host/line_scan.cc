@@ -45,26 +45,30 @@ inline bool StopsAt(const char* bytes, std::size_t at, std::size_t end, const Ne
 }
 
 // The byte a step tests besides the needle's first: where it stands from the
-// first, and the values it may have. That is each tail's third byte, or the
-// start's last byte when a tail is shorter.
+// first, and the one or two values it may have (the second repeats the first
+// when there is one). That is each tail's third byte, or the start's last byte
+// when a tail is shorter or the tails' third bytes take more than two values.
 struct Probe {
   std::size_t offset;
-  char bytes[4];
-  std::size_t count;
+  char one;
+  char other;
 };
 
 Probe ProbeOf(const Needle& needle) {
   constexpr std::size_t kTailByte = 2;
-  const std::size_t lastOffset = needle.start.size() - 1;
-  const Probe plain{lastOffset, {needle.start.back()}, 1};
-  Probe probe{needle.start.size() + kTailByte, {}, 0};
+  const Probe plain{needle.start.size() - 1, needle.start.back(), needle.start.back()};
+  if (needle.tails.empty()) return plain;
+  Probe probe{needle.start.size() + kTailByte, 0, 0};
+  std::size_t values = 0;
   for (std::string_view tail : needle.tails) {
-    if (tail.size() <= kTailByte || probe.count == sizeof probe.bytes) return plain;
-    bool known = false;
-    for (std::size_t i = 0; i < probe.count; ++i) known = known || probe.bytes[i] == tail[kTailByte];
-    if (!known) probe.bytes[probe.count++] = tail[kTailByte];
+    if (tail.size() <= kTailByte) return plain;
+    const char byte = tail[kTailByte];
+    if (values > 0 && (byte == probe.one || byte == probe.other)) continue;
+    if (values == 2) return plain;
+    (values++ == 0 ? probe.one : probe.other) = byte;
+    if (values == 1) probe.other = byte;
   }
-  return probe.count == 0 ? plain : probe;
+  return probe;
 }
 
 // Hands each hit of a step's mask, in order, to the close look; the position
@@ -83,21 +87,21 @@ inline std::size_t FirstStop(std::uint64_t hits, std::size_t at, const char* byt
 // The steps of 16 bytes from at on, while a whole step and the needle's last
 // byte behind it lie before end; at >= 1. Gives the stop, or end with at
 // moved past the steps taken.
-std::size_t ScanSse2(const char* bytes, std::size_t& at, std::size_t end, const Needle& needle,
+std::size_t ScanSse2(const char* bytes, std::size_t& from, std::size_t end, const Needle& needle,
                      const Probe& probe) {
-  const std::size_t lastOffset = probe.offset;
+  const std::size_t offset = probe.offset;
   const __m128i first = _mm_set1_epi8(needle.start.front());
+  const __m128i one = _mm_set1_epi8(probe.one);
+  const __m128i other = _mm_set1_epi8(probe.other);
   const __m128i nul = _mm_setzero_si128();
   const __m128i lineFeed = _mm_set1_epi8('\n');
   const __m128i carriageReturn = _mm_set1_epi8('\r');
-  for (; end - at >= 16 + lastOffset; at += 16) {
+  std::size_t at = from;
+  for (; end - at >= 16 + offset; at += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 1));
-    const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + lastOffset));
-    __m128i probed = _mm_cmpeq_epi8(ahead, _mm_set1_epi8(probe.bytes[0]));
-    for (std::size_t i = 1; i < probe.count; ++i) {
-      probed = _mm_or_si128(probed, _mm_cmpeq_epi8(ahead, _mm_set1_epi8(probe.bytes[i])));
-    }
+    const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + offset));
+    const __m128i probed = _mm_or_si128(_mm_cmpeq_epi8(ahead, one), _mm_cmpeq_epi8(ahead, other));
     const __m128i needleHit = _mm_and_si128(_mm_cmpeq_epi8(here, first), probed);
     const __m128i bareLineFeed = _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturn),
                                                   _mm_cmpeq_epi8(here, lineFeed));
@@ -105,10 +109,12 @@ std::size_t ScanSse2(const char* bytes, std::size_t& at, std::size_t end, const 
         _mm_or_si128(_mm_or_si128(needleHit, bareLineFeed), _mm_cmpeq_epi8(here, nul))));
     if (hits != 0) {
       if (const std::size_t stop = FirstStop(hits, at, bytes, end, needle); stop != end) {
+        from = at;
         return stop;
       }
     }
   }
+  from = at;
   return end;
 }
 #endif
@@ -116,39 +122,46 @@ std::size_t ScanSse2(const char* bytes, std::size_t& at, std::size_t end, const 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define CARTRIX_HAS_AVX2_SCAN 1
 // The same test on 32 bytes a half step, two halves a step.
+struct Avx2Probe {
+  __m256i first, one, other, nul, lineFeed, carriageReturn;
+};
+
 __attribute__((target("avx2"))) inline std::uint32_t HitsAvx2(const char* bytes, std::size_t at,
-                                                              const Probe& probe, __m256i first) {
+                                                              std::size_t offset,
+                                                              const Avx2Probe& v) {
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
   const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at - 1));
-  const __m256i ahead =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + probe.offset));
-  __m256i probed = _mm256_cmpeq_epi8(ahead, _mm256_set1_epi8(probe.bytes[0]));
-  for (std::size_t i = 1; i < probe.count; ++i) {
-    probed = _mm256_or_si256(probed, _mm256_cmpeq_epi8(ahead, _mm256_set1_epi8(probe.bytes[i])));
-  }
-  const __m256i needleHit = _mm256_and_si256(_mm256_cmpeq_epi8(here, first), probed);
-  const __m256i bareLineFeed =
-      _mm256_andnot_si256(_mm256_cmpeq_epi8(before, _mm256_set1_epi8('\r')),
-                          _mm256_cmpeq_epi8(here, _mm256_set1_epi8('\n')));
-  const __m256i nul = _mm256_cmpeq_epi8(here, _mm256_setzero_si256());
+  const __m256i ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + offset));
+  const __m256i probed =
+      _mm256_or_si256(_mm256_cmpeq_epi8(ahead, v.one), _mm256_cmpeq_epi8(ahead, v.other));
+  const __m256i needleHit = _mm256_and_si256(_mm256_cmpeq_epi8(here, v.first), probed);
+  const __m256i bareLineFeed = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, v.carriageReturn),
+                                                   _mm256_cmpeq_epi8(here, v.lineFeed));
+  const __m256i nul = _mm256_cmpeq_epi8(here, v.nul);
   return static_cast<std::uint32_t>(
       _mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(needleHit, bareLineFeed), nul)));
 }
 
-__attribute__((target("avx2"))) std::size_t ScanAvx2(const char* bytes, std::size_t& at,
+__attribute__((target("avx2"))) std::size_t ScanAvx2(const char* bytes, std::size_t& from,
                                                      std::size_t end, const Needle& needle,
                                                      const Probe& probe) {
-  const __m256i first = _mm256_set1_epi8(needle.start.front());
-  for (; end - at >= 64 + probe.offset; at += 64) {
+  const Avx2Probe v{_mm256_set1_epi8(needle.start.front()), _mm256_set1_epi8(probe.one),
+                    _mm256_set1_epi8(probe.other),          _mm256_setzero_si256(),
+                    _mm256_set1_epi8('\n'),                _mm256_set1_epi8('\r')};
+  const std::size_t offset = probe.offset;
+  std::size_t at = from;
+  for (; end - at >= 64 + offset; at += 64) {
     const std::uint64_t hits =
-        HitsAvx2(bytes, at, probe, first) |
-        (static_cast<std::uint64_t>(HitsAvx2(bytes, at + 32, probe, first)) << 32);
+        HitsAvx2(bytes, at, offset, v) |
+        (static_cast<std::uint64_t>(HitsAvx2(bytes, at + 32, offset, v)) << 32);
     if (hits != 0) {
       if (const std::size_t stop = FirstStop(hits, at, bytes, end, needle); stop != end) {
+        from = at;
         return stop;
       }
     }
   }
+  from = at;
   return end;
 }
 
