@@ -2,13 +2,12 @@
 // "*Break*" and 128 + the signal as exit status, and every record written
 // before the signal is kept in the staging file.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -48,7 +47,8 @@ std::string ReadAll(int fd) {
   std::string bytes;
   char buffer[4096];
   ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
+  while ((got = read(fd, buffer, sizeof buffer)) > 0)
+    bytes.append(buffer, static_cast<std::size_t>(got));
   return bytes;
 }
 
@@ -102,7 +102,8 @@ TEST(BreakSignal, EndsTheRunAtTheNextStepAndKeepsTheRecords) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     EXPECT_EQ(said, "*Break*");
-    EXPECT_EQ(FileContents(directory + "/CARTRIXQ.TMP"), "L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\n");
+    EXPECT_EQ(FileContents(directory + "/CARTRIXQ.TMP"),
+              "L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\n");
     unlink(log.c_str());
     unlink((directory + "/CARTRIXQ.TMP").c_str());
     EXPECT_EQ(rmdir(directory.c_str()), 0) << "the run left other files behind";

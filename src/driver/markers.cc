@@ -14,7 +14,8 @@ constexpr std::string_view kZoneTail = " have entered ";      // 19 in all
 constexpr std::string_view kSayTail = " say,";
 
 bool StartsWith(std::string_view text, std::size_t at, std::string_view what) {
-  return text.size() - at >= what.size() && std::memcmp(text.data() + at, what.data(), what.size()) == 0;
+  return text.size() - at >= what.size() &&
+         std::memcmp(text.data() + at, what.data(), what.size()) == 0;
 }
 
 void Record(Marker& marker, std::size_t at, std::size_t length) {
@@ -50,9 +51,12 @@ MarkerPositions FindMarkers(std::string_view line) {
       if (quote < line.size() && line[quote] == '"') {
         const std::size_t word = quote + 1;
         const std::size_t length = word - at;
-        if (StartsWith(line, word, "BEGIN ")) Record(form->begin, at, length + 6);
-        else if (StartsWith(line, word, "END ")) Record(form->end, at, length + 4);
-        else if (StartsWith(line, word, "PLACE ")) Record(form->place, at, length + 6);
+        if (StartsWith(line, word, "BEGIN "))
+          Record(form->begin, at, length + 6);
+        else if (StartsWith(line, word, "END "))
+          Record(form->end, at, length + 4);
+        else if (StartsWith(line, word, "PLACE "))
+          Record(form->place, at, length + 6);
       }
     }
     at = next;

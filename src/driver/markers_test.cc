@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, MarkerTest,
     testing::Values(
         MarkerCase{"", {0, 0, 0, 0, 0, 0, 0}},
-        MarkerCase{"(1)[T] You hit a gnoll for 42 points of crushing damage.", {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You hit a gnoll for 42 points of crushing damage.",
+                   {0, 0, 0, 0, 0, 0, 0}},
         MarkerCase{"(1)[T] You say,\"BEGIN OUTLINE\"", {6, 23, 0, 0, 0, 0, 0}},
         MarkerCase{"(1)[T] You say, \"BEGIN OUTLINE\"", {6, 24, 0, 0, 0, 0, 0}},
         MarkerCase{"(1)[T] You say,\"END OUTLINE\"", {0, 0, 0, 6, 0, 0, 0}},

@@ -57,11 +57,8 @@ bool StartUp(RunState& run) {
 
 // The line handlers, in the order every line goes through them.
 constexpr void (*kLineHandlers[])(RunState&) = {
-    zones::HandleZone,
-    interpreter::HandleBegin,
-    interpreter::HandleEndAndZoneReset,
-    interpreter::HandlePlace,
-    interpreter::HandleLocation,
+    zones::HandleZone,        interpreter::HandleBegin,    interpreter::HandleEndAndZoneReset,
+    interpreter::HandlePlace, interpreter::HandleLocation,
 };
 
 void ReadLoop(RunState& run) {
@@ -105,7 +102,8 @@ int RunCartrix(host::Platform& platform) {
   } catch (const host::BreakEnd& end) {
     return host::ReportBreak(run.host, end.signal);
   } catch (const std::bad_alloc&) {
-    return host::ReportFatal(run.host, host::Failure{host::kOutOfMemory, host::SiteOf(std::source_location::current())});
+    return host::ReportFatal(
+        run.host, host::Failure{host::kOutOfMemory, host::SiteOf(std::source_location::current())});
   }
 }
 

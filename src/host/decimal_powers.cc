@@ -74,7 +74,8 @@ class BigNumber {
     for (int i = 0; i < size_; ++i) {
       const std::uint64_t subtrahend = (i < other.size_ ? other.limbs_[i] : 0) + borrow;
       borrow = limbs_[i] < subtrahend ? 1 : 0;
-      limbs_[i] = static_cast<std::uint32_t>((std::uint64_t{limbs_[i]} + (borrow << 32)) - subtrahend);
+      limbs_[i] =
+          static_cast<std::uint32_t>((std::uint64_t{limbs_[i]} + (borrow << 32)) - subtrahend);
     }
     while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
   }
@@ -111,8 +112,7 @@ constexpr Extended NearestPowerOfTen(int n) {
   const int length = five.BitLength();
   std::uint64_t top = 0;
   for (int bit = length - 1; bit >= length - 64; --bit) top = (top << 1) | (five.Bit(bit) ? 1 : 0);
-  return RoundToExtended(top, five.Bit(length - 65), five.AnyBitBelow(length - 65),
-                         n + length - 1);
+  return RoundToExtended(top, five.Bit(length - 65), five.AnyBitBelow(length - 65), n + length - 1);
 }
 
 // 10^-n = 2^-n / 5^n. With 2^(L-1) < 5^n < 2^L, the quotient 2^(L+64) / 5^n

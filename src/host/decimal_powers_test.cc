@@ -20,19 +20,20 @@ TEST(DecimalPowersTest, KnownPatterns) {
     bool reciprocal;
     Extended value;
   } kCases[] = {
-      {0, 1, false, {0xA000000000000000u, 3}},   // 10
-      {0, 7, false, {0x9896800000000000u, 23}},  // 10^7
-      {1, 3, false, {0xD3C21BCECCEDA100u, 79}},  // 10^24, still exact
-      {2, 1, false, {0xC2781F49FFCFA6D5u, 212}},  // 10^64
-      {2, 7, false, {0x957A4AE1EBF7F3D4u, 1488}}, // 10^448
-      {0, 1, true, {0xCCCCCCCCCCCCCCCDu, -4}},    // 10^-1, rounded up
-      {0, 2, true, {0xA3D70A3D70A3D70Au, -7}},    // 10^-2, rounded down
-      {2, 1, true, {0xA87FEA27A539E9A5u, -213}},  // 10^-64
-      {2, 7, true, {0xDB377599B6074245u, -1489}}, // 10^-448
+      {0, 1, false, {0xA000000000000000u, 3}},     // 10
+      {0, 7, false, {0x9896800000000000u, 23}},    // 10^7
+      {1, 3, false, {0xD3C21BCECCEDA100u, 79}},    // 10^24, still exact
+      {2, 1, false, {0xC2781F49FFCFA6D5u, 212}},   // 10^64
+      {2, 7, false, {0x957A4AE1EBF7F3D4u, 1488}},  // 10^448
+      {0, 1, true, {0xCCCCCCCCCCCCCCCDu, -4}},     // 10^-1, rounded up
+      {0, 2, true, {0xA3D70A3D70A3D70Au, -7}},     // 10^-2, rounded down
+      {2, 1, true, {0xA87FEA27A539E9A5u, -213}},   // 10^-64
+      {2, 7, true, {0xDB377599B6074245u, -1489}},  // 10^-448
   };
   for (const auto& c : kCases) {
     const Extended value = TenToThe(c.place, c.digit, c.reciprocal);
-    EXPECT_EQ(value.significand, c.value.significand) << c.place << " " << c.digit << " " << c.reciprocal;
+    EXPECT_EQ(value.significand, c.value.significand)
+        << c.place << " " << c.digit << " " << c.reciprocal;
     EXPECT_EQ(value.exponent, c.value.exponent) << c.place << " " << c.digit << " " << c.reciprocal;
   }
 }
@@ -48,7 +49,8 @@ TEST(DecimalPowersTest, EveryEntryIsTheNearestExtendedValue) {
         const std::string text = std::string(reciprocal != 0 ? "1e-" : "1e") + std::to_string(n);
         const long double expected = std::strtold(text.c_str(), nullptr);
         const Extended value = TenToThe(place, digit, reciprocal != 0);
-        EXPECT_EQ(std::ldexp(static_cast<long double>(value.significand), value.exponent - 63), expected)
+        EXPECT_EQ(std::ldexp(static_cast<long double>(value.significand), value.exponent - 63),
+                  expected)
             << text;
       }
     }

@@ -39,7 +39,7 @@ std::optional<double> ToDouble(Extended value) {
   // 2^(exponent + 1011) of them, and round once. A carry up to 2^52 units is
   // the smallest normal double, which the same bit pattern spells.
   const int shift = -(exponent + 1011);  // 12 or more here
-  if (shift > 64) return 0.0;  // below half a unit
+  if (shift > 64) return 0.0;            // below half a unit
   if (shift == 64) return std::bit_cast<double>(RoundKept(0, significand, kOne << 63));
   const std::uint64_t kept =
       RoundKept(significand >> shift, significand & ((kOne << shift) - 1), kOne << (shift - 1));

@@ -36,8 +36,8 @@ constexpr int kRandomCases = 2000000;
 #endif
 
 TEST(ExtendedFloatTest, WideProductsAgree) {
-  const std::uint64_t kEdges[] = {0, 1, 2, 0xFFFFFFFFu, 0x100000000u, kTop, kTop + 1,
-                                  ~std::uint64_t{0}, ~std::uint64_t{0} - 1};
+  const std::uint64_t kEdges[] = {
+      0, 1, 2, 0xFFFFFFFFu, 0x100000000u, kTop, kTop + 1, ~std::uint64_t{0}, ~std::uint64_t{0} - 1};
   for (std::uint64_t a : kEdges) {
     for (std::uint64_t b : kEdges) {
       const WideProduct fast = MultiplyWords(a, b);
@@ -87,8 +87,10 @@ TEST(ExtendedFloatTest, MultiplyRoundsOnceToNearestEven) {
   };
   for (const auto& c : kCases) {
     const Extended product = Multiply(c.a, c.b);
-    EXPECT_EQ(product.significand, c.product.significand) << std::hex << c.a.significand << " * " << c.b.significand;
-    EXPECT_EQ(product.exponent, c.product.exponent) << std::hex << c.a.significand << " * " << c.b.significand;
+    EXPECT_EQ(product.significand, c.product.significand)
+        << std::hex << c.a.significand << " * " << c.b.significand;
+    EXPECT_EQ(product.exponent, c.product.exponent)
+        << std::hex << c.a.significand << " * " << c.b.significand;
   }
 }
 
@@ -102,28 +104,29 @@ TEST(ExtendedFloatTest, ToDoubleRoundsOnce) {
       {Extended{}, 0.0},
       {Extended::FromInteger(1), 1.0},
       {{kTop, -1}, 0.5},
-      {{kTop + 0x3FF, 0}, 1.0},                                  // below half an ulp
-      {{kTop + 0x400, 0}, 1.0},                                  // half, to even
-      {{kTop + 0x401, 0}, 1.0 + 0x1p-52},                        // above half
-      {{kTop + 0xC00, 0}, 1.0 + 0x1p-51},                        // half, to even upward
-      {{~std::uint64_t{0}, 0}, 2.0},                             // carries into the exponent
+      {{kTop + 0x3FF, 0}, 1.0},            // below half an ulp
+      {{kTop + 0x400, 0}, 1.0},            // half, to even
+      {{kTop + 0x401, 0}, 1.0 + 0x1p-52},  // above half
+      {{kTop + 0xC00, 0}, 1.0 + 0x1p-51},  // half, to even upward
+      {{~std::uint64_t{0}, 0}, 2.0},       // carries into the exponent
       {{0xFFFFFFFFFFFFF800u, 1023}, std::numeric_limits<double>::max()},
       {{0xFFFFFFFFFFFFFBFFu, 1023}, std::numeric_limits<double>::max()},
       {{kTop, -1022}, kMin},
-      {{kTop, -1023}, kMin / 2},                                 // subnormal, exact
-      {{~std::uint64_t{0}, -1023}, kMin},                        // rounds up to the smallest normal
+      {{kTop, -1023}, kMin / 2},           // subnormal, exact
+      {{~std::uint64_t{0}, -1023}, kMin},  // rounds up to the smallest normal
       {{kTop, -1074}, kTrue},
-      {{kTop, -1075}, 0.0},                                      // half a unit, to even zero
-      {{kTop + 1, -1075}, kTrue},                                // just above half a unit
-      {{0xC000000000000000u, -1075}, kTrue},                     // three quarters of a unit
-      {{~std::uint64_t{0}, -1076}, 0.0},                         // below half a unit
-      {{0xA000000000000000u, -1073}, 2 * kTrue},                 // 2.5 units, to even 2
-      {{0xE000000000000000u, -1073}, 4 * kTrue},                 // 3.5 units, to even 4
+      {{kTop, -1075}, 0.0},                       // half a unit, to even zero
+      {{kTop + 1, -1075}, kTrue},                 // just above half a unit
+      {{0xC000000000000000u, -1075}, kTrue},      // three quarters of a unit
+      {{~std::uint64_t{0}, -1076}, 0.0},          // below half a unit
+      {{0xA000000000000000u, -1073}, 2 * kTrue},  // 2.5 units, to even 2
+      {{0xE000000000000000u, -1073}, 4 * kTrue},  // 3.5 units, to even 4
       {{kTop, -3000}, 0.0},
   };
   for (const auto& c : kCases) {
     const std::optional<double> result = ToDouble(c.value);
-    ASSERT_TRUE(result.has_value()) << std::hex << c.value.significand << " " << std::dec << c.value.exponent;
+    ASSERT_TRUE(result.has_value())
+        << std::hex << c.value.significand << " " << std::dec << c.value.exponent;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(*result), std::bit_cast<std::uint64_t>(c.result))
         << std::hex << c.value.significand << " " << std::dec << c.value.exponent;
   }
@@ -142,9 +145,14 @@ Extended RandomExtended(std::mt19937_64& random, int lowest, int highest) {
   std::uint64_t significand = random() | kTop;
   // Runs of ones or zeros in the low bits make ties and carries common.
   switch (random() % 4) {
-    case 0: significand &= ~std::uint64_t{0} << (random() % 64); break;
-    case 1: significand |= (std::uint64_t{1} << (random() % 64)) - 1; break;
-    default: break;
+    case 0:
+      significand &= ~std::uint64_t{0} << (random() % 64);
+      break;
+    case 1:
+      significand |= (std::uint64_t{1} << (random() % 64)) - 1;
+      break;
+    default:
+      break;
   }
   int exponent = std::uniform_int_distribution<int>(lowest, highest)(random);
   switch (random() % 8) {
@@ -152,9 +160,14 @@ Extended RandomExtended(std::mt19937_64& random, int lowest, int highest) {
       exponent = 1023;
       significand = ~std::uint64_t{0} - random() % 4096;
       break;
-    case 1: exponent = static_cast<int>(-1022 - random() % 4); break;   // the smallest normals
-    case 2: exponent = static_cast<int>(-1072 - random() % 6); break;  // the smallest subnormals
-    default: break;
+    case 1:
+      exponent = static_cast<int>(-1022 - random() % 4);
+      break;  // the smallest normals
+    case 2:
+      exponent = static_cast<int>(-1072 - random() % 6);
+      break;  // the smallest subnormals
+    default:
+      break;
   }
   return {significand, exponent};
 }
@@ -167,16 +180,19 @@ TEST(ExtendedFloatTest, AgreesWithX87) {
     const Extended b = RandomExtended(random, -600, 600);
     const long double expected = AsLongDouble(a) * AsLongDouble(b);
     ASSERT_EQ(AsLongDouble(Multiply(a, b)), expected)
-        << std::hex << a.significand << " " << b.significand << std::dec << " " << a.exponent << " " << b.exponent;
+        << std::hex << a.significand << " " << b.significand << std::dec << " " << a.exponent << " "
+        << b.exponent;
 
     const Extended c = RandomExtended(random, -1090, 1030);
     const long double value = AsLongDouble(c);
     const std::optional<double> result = ToDouble(c);
     if (value >= std::ldexp(2.0L - std::ldexp(1.0L, -53), 1023)) {
-      ASSERT_FALSE(result.has_value()) << std::hex << c.significand << std::dec << " " << c.exponent;
+      ASSERT_FALSE(result.has_value())
+          << std::hex << c.significand << std::dec << " " << c.exponent;
     } else {
       ASSERT_TRUE(result.has_value()) << std::hex << c.significand << std::dec << " " << c.exponent;
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(*result), std::bit_cast<std::uint64_t>(static_cast<double>(value)))
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(*result),
+                std::bit_cast<std::uint64_t>(static_cast<double>(value)))
           << std::hex << c.significand << std::dec << " " << c.exponent;
     }
   }

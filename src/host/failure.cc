@@ -53,8 +53,6 @@ FailureSite SiteOf(const std::source_location& where) {
                      static_cast<std::uint16_t>(where.line())};
 }
 
-void Fail(int number, const std::source_location& where) {
-  throw Failure{number, SiteOf(where)};
-}
+void Fail(int number, const std::source_location& where) { throw Failure{number, SiteOf(where)}; }
 
 }  // namespace cartrix::host

@@ -18,17 +18,17 @@ struct Row {
 // host refuses for want of room, or for no better reason, is a full disk.
 constexpr std::array<Row, 11> kTable = {{
     //                                 open R  open W  open A  read  write  close
-    {HostError::kFileNotFound,       {{53,     53,     53,     75,   61,    75}}},
-    {HostError::kPathNotFound,       {{76,     76,     76,     75,   61,    75}}},
-    {HostError::kAccessDenied,       {{75,     75,     75,     75,   75,    75}}},
-    {HostError::kTooManyOpenFiles,   {{53,     67,     75,     75,   61,    75}}},
-    {HostError::kDirectoryFull,      {{53,     67,     67,     75,   61,    75}}},
-    {HostError::kWriteProtected,     {{70,     70,     70,     70,   70,    70}}},
-    {HostError::kSharingViolation,   {{70,     70,     70,     70,   70,    70}}},
-    {HostError::kLockViolation,      {{70,     70,     70,     70,   70,    70}}},
-    {HostError::kDiskFull,           {{53,     67,     75,     75,   61,    61}}},
-    {HostError::kIoError,            {{57,     57,     57,     57,   57,    57}}},
-    {HostError::kOther,              {{53,     67,     75,     75,   61,    75}}},
+    {HostError::kFileNotFound, {{53, 53, 53, 75, 61, 75}}},
+    {HostError::kPathNotFound, {{76, 76, 76, 75, 61, 75}}},
+    {HostError::kAccessDenied, {{75, 75, 75, 75, 75, 75}}},
+    {HostError::kTooManyOpenFiles, {{53, 67, 75, 75, 61, 75}}},
+    {HostError::kDirectoryFull, {{53, 67, 67, 75, 61, 75}}},
+    {HostError::kWriteProtected, {{70, 70, 70, 70, 70, 70}}},
+    {HostError::kSharingViolation, {{70, 70, 70, 70, 70, 70}}},
+    {HostError::kLockViolation, {{70, 70, 70, 70, 70, 70}}},
+    {HostError::kDiskFull, {{53, 67, 75, 75, 61, 61}}},
+    {HostError::kIoError, {{57, 57, 57, 57, 57, 57}}},
+    {HostError::kOther, {{53, 67, 75, 75, 61, 75}}},
 }};
 
 }  // namespace

@@ -14,8 +14,19 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsRejected(unsigned char c) {
   if (c < 0x20) return true;
   switch (c) {
-    case '"': case '+': case ',': case ':': case ';': case '<': case '=':
-    case '>': case '[': case ']': case '|': case '*': case '?':
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
+    case '*':
+    case '?':
       return true;
     default:
       return false;

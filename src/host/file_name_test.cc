@@ -114,10 +114,18 @@ TEST(IsShortNameTest, TellsShortNames) {
     std::string name;
     bool isShort;
   } kCases[] = {
-      {"FOREST~1.TXT", true}, {"forest~1.txt", true}, {"A B", true},
-      {"ABCDEFGH.TXT", true}, {"Forest Ruins 4.txt", false}, {"ABC.TEXT", false},
-      {"A+B", false},         {".", false},                  {"..", false},
-      {"", false},            {".profile", false},           {"A.B.C", false},
+      {"FOREST~1.TXT", true},
+      {"forest~1.txt", true},
+      {"A B", true},
+      {"ABCDEFGH.TXT", true},
+      {"Forest Ruins 4.txt", false},
+      {"ABC.TEXT", false},
+      {"A+B", false},
+      {".", false},
+      {"..", false},
+      {"", false},
+      {".profile", false},
+      {"A.B.C", false},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(IsShortName(c.name), c.isShort) << c.name;

@@ -153,12 +153,8 @@ TEST(HostCheck, WindowsNtShortCutsTheQueries) {
     bool shortCut;
   };
   const std::vector<Case> cases = {
-      {"OS=WINDOWS_NT", true},
-      {"OS=Windows_NT", true},
-      {"OS=windows_nt", true},
-      {"OS=Windows_NT ", false},
-      {"OS= Windows_NT", false},
-      {"os=Windows_NT", false},
+      {"OS=WINDOWS_NT", true},   {"OS=Windows_NT", true},   {"OS=windows_nt", true},
+      {"OS=Windows_NT ", false}, {"OS= Windows_NT", false}, {"os=Windows_NT", false},
       {"OSX=Windows_NT", false},
   };
   for (const Case& c : cases) {

@@ -1,12 +1,12 @@
 // Checked 16-bit arithmetic: results inside -32768 .. 32767 come out exact,
 // anything outside raises failure 6.
 #include "host/int16.h"
-#include "host/testing/failure_of.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "host/testing/failure_of.h"
 
 namespace cartrix::host {
 namespace {
@@ -37,12 +37,36 @@ TEST(Int16Test, LeavingTheRangeRaisesOverflow) {
       {"-(-32768)", [] { (void)(-Int16(-32768)); }},
       {"-32768 + -32768", [] { (void)(Int16(-32768) + Int16(-32768)); }},
       {"0 - -32768", [] { (void)(Int16(0) - Int16(-32768)); }},
-      {"++32767", [] { Int16 n = 32767; ++n; }},
-      {"--(-32768)", [] { Int16 n = -32768; --n; }},
-      {"+= past the top", [] { Int16 n = 30000; n += Int16(2768); }},
-      {"-= past the bottom", [] { Int16 n = -30000; n -= Int16(2769); }},
-      {"construct 32768", [] { Int16 n(32768); (void)n; }},
-      {"construct -32769", [] { Int16 n(-32769); (void)n; }},
+      {"++32767",
+       [] {
+         Int16 n = 32767;
+         ++n;
+       }},
+      {"--(-32768)",
+       [] {
+         Int16 n = -32768;
+         --n;
+       }},
+      {"+= past the top",
+       [] {
+         Int16 n = 30000;
+         n += Int16(2768);
+       }},
+      {"-= past the bottom",
+       [] {
+         Int16 n = -30000;
+         n -= Int16(2769);
+       }},
+      {"construct 32768",
+       [] {
+         Int16 n(32768);
+         (void)n;
+       }},
+      {"construct -32769",
+       [] {
+         Int16 n(-32769);
+         (void)n;
+       }},
   };
   for (const auto& c : kCases) EXPECT_EQ(FailureOf(c.step), kOverflow) << c.what;
 }

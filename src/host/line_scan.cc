@@ -73,8 +73,8 @@ Probe ProbeOf(const Needle& needle) {
 
 // Hands each hit of a step's mask, in order, to the close look; the position
 // of the first that stops the scan, or end when none does.
-inline std::size_t FirstStop(std::uint64_t hits, std::size_t at, const char* bytes,
-                             std::size_t end, const Needle& needle) {
+inline std::size_t FirstStop(std::uint64_t hits, std::size_t at, const char* bytes, std::size_t end,
+                             const Needle& needle) {
   while (hits != 0) {
     const std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(hits));
     if (StopsAt(bytes, hit, end, needle)) return hit;
@@ -103,8 +103,8 @@ std::size_t ScanSse2(const char* bytes, std::size_t& from, std::size_t end, cons
     const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + offset));
     const __m128i probed = _mm_or_si128(_mm_cmpeq_epi8(ahead, one), _mm_cmpeq_epi8(ahead, other));
     const __m128i needleHit = _mm_and_si128(_mm_cmpeq_epi8(here, first), probed);
-    const __m128i bareLineFeed = _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturn),
-                                                  _mm_cmpeq_epi8(here, lineFeed));
+    const __m128i bareLineFeed =
+        _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturn), _mm_cmpeq_epi8(here, lineFeed));
     const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(
         _mm_or_si128(_mm_or_si128(needleHit, bareLineFeed), _mm_cmpeq_epi8(here, nul))));
     if (hits != 0) {
@@ -145,9 +145,12 @@ __attribute__((target("avx2"))) inline std::uint32_t HitsAvx2(const char* bytes,
 __attribute__((target("avx2"))) std::size_t ScanAvx2(const char* bytes, std::size_t& from,
                                                      std::size_t end, const Needle& needle,
                                                      const Probe& probe) {
-  const Avx2Probe v{_mm256_set1_epi8(needle.start.front()), _mm256_set1_epi8(probe.one),
-                    _mm256_set1_epi8(probe.other),          _mm256_setzero_si256(),
-                    _mm256_set1_epi8('\n'),                _mm256_set1_epi8('\r')};
+  const Avx2Probe v{_mm256_set1_epi8(needle.start.front()),
+                    _mm256_set1_epi8(probe.one),
+                    _mm256_set1_epi8(probe.other),
+                    _mm256_setzero_si256(),
+                    _mm256_set1_epi8('\n'),
+                    _mm256_set1_epi8('\r')};
   const std::size_t offset = probe.offset;
   std::size_t at = from;
   for (; end - at >= 64 + offset; at += 64) {
@@ -181,10 +184,9 @@ std::size_t FindLineByte(const char* bytes, std::size_t from, std::size_t end) {
   const __m128i nul = _mm_setzero_si128();
   for (; end - at >= 16; at += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, carriageReturn),
-                                  _mm_cmpeq_epi8(here, lineFeed)),
-                     _mm_cmpeq_epi8(here, nul))));
+    const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(here, carriageReturn), _mm_cmpeq_epi8(here, lineFeed)),
+        _mm_cmpeq_epi8(here, nul))));
     if (hits != 0) return at + static_cast<std::size_t>(std::countr_zero(hits));
   }
 #endif

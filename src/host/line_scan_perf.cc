@@ -1,22 +1,26 @@
 // Micro-benchmarks of the buffer scan over typical log lines: how fast whole
 // lines without a needle go by, with the needle of the log markers and with
 // one that never matches.
-#include "host/line_scan.h"
-
 #include <benchmark/benchmark.h>
 
 #include <string>
+
+#include "host/line_scan.h"
 
 namespace cartrix::host {
 namespace {
 
 std::string TypicalLines(std::size_t bytes) {
   const char* lines[] = {
-      "(1320103431)[Mon Oct 31 23:23:51 2011] You hit a giant rat for 330 points of divine damage.\r\n",
-      "(1320103431)[Mon Oct 31 23:23:51 2011] Kestra hits a gnoll scout for 33 points of cold damage.\r\n",
-      "(1320103431)[Mon Oct 31 23:23:51 2011] Your Cleave Flesh critically hits a shadowed man for 558 magic damage.\r\n",
+      "(1320103431)[Mon Oct 31 23:23:51 2011] You hit a giant rat for 330 points of divine "
+      "damage.\r\n",
+      "(1320103431)[Mon Oct 31 23:23:51 2011] Kestra hits a gnoll scout for 33 points of cold "
+      "damage.\r\n",
+      "(1320103431)[Mon Oct 31 23:23:51 2011] Your Cleave Flesh critically hits a shadowed man for "
+      "558 magic damage.\r\n",
       "(1320103435)[Mon Oct 31 23:23:55 2011] You say to the group, \"brb, dog wants out\"\r\n",
-      "(1320103429)[Mon Oct 31 23:23:49 2011] A froglok tad tries to pierce YOU, but YOU dodge!\r\n",
+      "(1320103429)[Mon Oct 31 23:23:49 2011] A froglok tad tries to pierce YOU, but YOU "
+      "dodge!\r\n",
   };
   std::string text;
   for (std::size_t i = 0; text.size() < bytes; ++i) text += lines[i % 5];
@@ -42,7 +46,9 @@ constexpr std::string_view kMarkerTails[] = {"r location is ", " have entered ",
 constexpr std::string_view kNoTails[] = {"zzz"};
 
 void BM_ScanMarkerNeedle(benchmark::State& state) { Scan(state, Needle{"] You", kMarkerTails}); }
-void BM_ScanNeedleThatNeverMatches(benchmark::State& state) { Scan(state, Needle{"] Zzzz", kNoTails}); }
+void BM_ScanNeedleThatNeverMatches(benchmark::State& state) {
+  Scan(state, Needle{"] Zzzz", kNoTails});
+}
 
 BENCHMARK(BM_ScanMarkerNeedle);
 BENCHMARK(BM_ScanNeedleThatNeverMatches);

@@ -4,13 +4,14 @@
 // them, and the same failure where a line is too long. Checked on random
 // files full of line ends, NULs, end-of-file marks, long lines and needle
 // pieces, at several block sizes.
+#include "host/line_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "host/line_scan.h"
 #include "host/testing/failure_of.h"
 #include "host/testing/fake_platform.h"
 #include "host/text_file.h"
@@ -56,10 +57,23 @@ Reading ReadAll(FakePlatform& fake, std::size_t blockSize, bool skipping) {
 }
 
 std::string RandomFile(std::mt19937& random) {
-  static const std::vector<std::string> pieces = {
-      "(1354411987)[Sun Dec 02 12:33:07 2012] ", "] You", "r location is ", " have entered ",
-      " say,", "hit a gnoll.", "] Yo", "u", "\r\n", "\r\n", "\r\n", "\r", "\n", std::string(1, '\0'),
-      "\x1A", "] You say, \"BEGIN PATH\"", "x"};
+  static const std::vector<std::string> pieces = {"(1354411987)[Sun Dec 02 12:33:07 2012] ",
+                                                  "] You",
+                                                  "r location is ",
+                                                  " have entered ",
+                                                  " say,",
+                                                  "hit a gnoll.",
+                                                  "] Yo",
+                                                  "u",
+                                                  "\r\n",
+                                                  "\r\n",
+                                                  "\r\n",
+                                                  "\r",
+                                                  "\n",
+                                                  std::string(1, '\0'),
+                                                  "\x1A",
+                                                  "] You say, \"BEGIN PATH\"",
+                                                  "x"};
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> count(0, 400);
   std::string file;

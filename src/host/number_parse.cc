@@ -27,13 +27,29 @@ static_assert(-kLowestScale <= kMaxDecimalScale && kHighestScale <= kMaxDecimalS
 
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-constexpr std::uint64_t kPowersOfTen[] = {
-    1u,           10u,           100u,           1000u,           10000u,           100000u,
-    1000000u,     10000000u,     100000000u,     1000000000u,     10000000000u,     100000000000u,
-    1000000000000u, 10000000000000u, 100000000000000u, 1000000000000000u, 10000000000000000u,
-    100000000000000000u, 1000000000000000000u};
+constexpr std::uint64_t kPowersOfTen[] = {1u,
+                                          10u,
+                                          100u,
+                                          1000u,
+                                          10000u,
+                                          100000u,
+                                          1000000u,
+                                          10000000u,
+                                          100000000u,
+                                          1000000000u,
+                                          10000000000u,
+                                          100000000000u,
+                                          1000000000000u,
+                                          10000000000000u,
+                                          100000000000000u,
+                                          1000000000000000u,
+                                          10000000000000000u,
+                                          100000000000000000u,
+                                          1000000000000000000u};
 
 // S x 10^k with the sign put on; S holds 18 digits. Raises 6 at or above the
 // half-way point between the largest double and 2^1024.
@@ -234,7 +250,8 @@ std::optional<double> ParsePlainNumber(std::string_view text) {
 
 double ParseNumberText(std::string_view text) {
   std::size_t start = 0;
-  while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) {
+  while (start < text.size() &&
+         (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) {
     ++start;
   }
   if (start < text.size() && text[start] == '&') return ReadRadix(text.substr(start + 1));

@@ -28,7 +28,9 @@ void ParseEach(benchmark::State& state, const std::array<std::string_view, N>& t
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * N));
 }
 
-void BM_ParseNumberLocation(benchmark::State& state) { ParseEach(state, kLocationTexts, ParseNumber); }
+void BM_ParseNumberLocation(benchmark::State& state) {
+  ParseEach(state, kLocationTexts, ParseNumber);
+}
 void BM_ParseNumberTextLocation(benchmark::State& state) {
   ParseEach(state, kLocationTexts, ParseNumberText);
 }
@@ -46,7 +48,8 @@ void BM_FormatNumberWhole(benchmark::State& state) { FormatEach(state, kWholeVal
 void BM_FormatNumberFraction(benchmark::State& state) { FormatEach(state, kFractionValues); }
 
 void BM_RoundLocation(benchmark::State& state) {
-  constexpr std::array<double, 8> kValues = {-1234.5, 56.7, 901.2, 100.2, -20.7, 3000.5, -0.4, 12345.6};
+  constexpr std::array<double, 8> kValues = {-1234.5, 56.7,   901.2, 100.2,
+                                             -20.7,   3000.5, -0.4,  12345.6};
   for (auto _ : state) {
     for (double value : kValues) benchmark::DoNotOptimize(RoundLocation(value));
   }

@@ -109,11 +109,15 @@ TEST(ParseNumberTest, Values) {
       {"\r-5", -5},
       {"1\r\n2", 12},
       {"1 . 5 e - 1", 0.15},
-      {"\x0B" "5", 0},  // a vertical tab is no blank
+      {"\x0B"
+       "5",
+       0},  // a vertical tab is no blank
       // Bytes from 128 up are never digits or letters.
       {"\xB9", 0},
       {"4\xB2", 4},
-      {"1\xC5" "2", 1},
+      {"1\xC5"
+       "2",
+       1},
       // Only 18 digits count, without rounding; the ignored ones still place the point.
       {"9007199254740993.0000001", 9007199254740992.0},
       {"9007199254740993", 9007199254740992.0},
@@ -291,16 +295,19 @@ TEST(FormatIntegerTest, Texts) {
   const struct {
     int value;
     const char* text;
-  } kCases[] = {{240, " 240"}, {32767, " 32767"}, {0, " 0"}, {7, " 7"}, {-1, "-1"}, {-32768, "-32768"}};
+  } kCases[] = {{240, " 240"}, {32767, " 32767"}, {0, " 0"},
+                {7, " 7"},     {-1, "-1"},        {-32768, "-32768"}};
   for (const auto& c : kCases) EXPECT_EQ(FormatInteger(Int16(c.value)), c.text);
 }
 
 TEST(FloorNumberTest, Values) {
   const struct {
     double value, floor;
-  } kCases[] = {{2.7, 2},         {-2.1, -3},   {-0.5, -1},   {7, 7},
-                {-0.0, -0.0},     {0.0, 0.0},   {0.3, 0.0},   {-1e-300, -1},
-                {1e300, 1e300},   {-4503599627370495.5, -4503599627370496.0}};
+  } kCases[] = {{2.7, 2},       {-2.1, -3},
+                {-0.5, -1},     {7, 7},
+                {-0.0, -0.0},   {0.0, 0.0},
+                {0.3, 0.0},     {-1e-300, -1},
+                {1e300, 1e300}, {-4503599627370495.5, -4503599627370496.0}};
   for (const auto& c : kCases) EXPECT_EQ(Bits(FloorNumber(c.value)), Bits(c.floor)) << c.value;
 }
 
@@ -354,10 +361,17 @@ TEST(LocationNumberTest, TextToStoredValueAndRecordText) {
     double value;
     const char* record;
   } kCases[] = {
-      {"100.2", 100, " 100"},   {"-20.7", -21, "-21"},    {"3000.5", 3001, " 3001"},
-      {"-2.5", -2, "-2"},       {"2.5", 3, " 3"},         {"-0.4", 0, " 0"},
-      {"1234.5", 1235, " 1235"}, {"-1234.5", -1234, "-1234"}, {"56.7", 57, " 57"},
-      {"0.49999999999999994", 0, " 0"}, {"", 0, " 0"},
+      {"100.2", 100, " 100"},
+      {"-20.7", -21, "-21"},
+      {"3000.5", 3001, " 3001"},
+      {"-2.5", -2, "-2"},
+      {"2.5", 3, " 3"},
+      {"-0.4", 0, " 0"},
+      {"1234.5", 1235, " 1235"},
+      {"-1234.5", -1234, "-1234"},
+      {"56.7", 57, " 57"},
+      {"0.49999999999999994", 0, " 0"},
+      {"", 0, " 0"},
   };
   for (const auto& c : kCases) {
     const double stored = RoundLocation(ParseNumber(c.text));
@@ -375,9 +389,9 @@ TEST(ColourWordTest, Values) {
     const char* word;
     std::int32_t value;
   } kCases[] = {
-      {"255", 255}, {"256", 0},          {"300", 44},         {"12.7", 12},   {"1.9", 1},
-      {"2.9", 2},   {"-1", 255},         {"-0.5", 255},       {"2147483647", 255},
-      {"-2147483648", 0}, {"abc", 0},    {"", 0},             {"&HFF", 255}, {"&HFFFF", 255},
+      {"255", 255}, {"256", 0},  {"300", 44},   {"12.7", 12},        {"1.9", 1},
+      {"2.9", 2},   {"-1", 255}, {"-0.5", 255}, {"2147483647", 255}, {"-2147483648", 0},
+      {"abc", 0},   {"", 0},     {"&HFF", 255}, {"&HFFFF", 255},
   };
   for (const auto& c : kCases) EXPECT_EQ(ColourValue(c.word), c.value) << c.word;
   for (const char* word : {"2147483648", "-2147483649", "1E10"}) {
@@ -413,8 +427,9 @@ RandomDecimal MakeRandomDecimal(std::mt19937_64& random) {
 
   // Mantissa: 1 to 25 random digits, sometimes after a run of zeros,
   // sometimes led by the digits of a number at the edge of the double range.
-  static const char* const kEdges[] = {"17976931348623157", "17976931348623158", "22250738585072",
-                                       "49406564584124654", "24703282292062327", "9007199254740993"};
+  static const char* const kEdges[] = {"17976931348623157", "17976931348623158",
+                                       "22250738585072",    "49406564584124654",
+                                       "24703282292062327", "9007199254740993"};
   if (chance(8)) made.mantissa = kEdges[random() % std::size(kEdges)];
   if (chance(15)) made.mantissa = Repeat('0', between(1, 30)) + made.mantissa;
   made.mantissa += RandomDigits(random, between(1, 25));
@@ -432,10 +447,18 @@ RandomDecimal MakeRandomDecimal(std::mt19937_64& random) {
     // subnormal range, or far beyond both.
     int target = 0;
     switch (random() % 8) {
-      case 0: target = between(300, 312); break;
-      case 1: target = between(-330, -300); break;
-      case 2: target = between(-20, 20); break;
-      default: target = between(-360, 330); break;
+      case 0:
+        target = between(300, 312);
+        break;
+      case 1:
+        target = between(-330, -300);
+        break;
+      case 2:
+        target = between(-20, 20);
+        break;
+      default:
+        target = between(-360, 330);
+        break;
     }
     int exponent = target - lead;
     std::string digits = std::to_string(std::abs(exponent));
@@ -489,7 +512,8 @@ std::optional<double> ReferenceValue(const RandomDecimal& made) {
     for (int reciprocal = 0; reciprocal < 2; ++reciprocal) {
       for (int place = 0, placeValue = 1; place < 3; ++place, placeValue *= 8) {
         for (int digit = 1; digit < 8; ++digit) {
-          const std::string text = (reciprocal != 0 ? "1e-" : "1e") + std::to_string(digit * placeValue);
+          const std::string text =
+              (reciprocal != 0 ? "1e-" : "1e") + std::to_string(digit * placeValue);
           powers[static_cast<std::size_t>((reciprocal * 3 + place) * 8 + digit)] =
               std::strtold(text.c_str(), nullptr);
         }
@@ -502,17 +526,21 @@ std::optional<double> ReferenceValue(const RandomDecimal& made) {
   if (first == std::string::npos) return 0.0;
   std::uint64_t significand = 0;
   for (std::size_t i = first; i < first + 18; ++i) {
-    significand = significand * 10 + (i < made.mantissa.size() ? static_cast<std::uint64_t>(made.mantissa[i] - '0') : 0);
+    significand =
+        significand * 10 +
+        (i < made.mantissa.size() ? static_cast<std::uint64_t>(made.mantissa[i] - '0') : 0);
   }
   const int at = static_cast<int>(first);
-  int k = at < made.pointAt ? made.exponent + (made.pointAt - at) - 18 : made.exponent - 18 - (at - made.pointAt);
+  int k = at < made.pointAt ? made.exponent + (made.pointAt - at) - 18
+                            : made.exponent - 18 - (at - made.pointAt);
   k = std::clamp(k, -346, 314);
 
   long double product = static_cast<long double>(significand);
   const int reciprocal = k < 0 ? 1 : 0;
   for (int place = 0; place < 3; ++place) {
     const int digit = (std::abs(k) >> (3 * place)) & 7;
-    if (digit != 0) product *= kPowers[static_cast<std::size_t>((reciprocal * 3 + place) * 8 + digit)];
+    if (digit != 0)
+      product *= kPowers[static_cast<std::size_t>((reciprocal * 3 + place) * 8 + digit)];
   }
   if (product >= std::ldexp(2.0L - std::ldexp(1.0L, -53), 1023)) return std::nullopt;
   const double magnitude = static_cast<double>(product);
@@ -601,15 +629,18 @@ TEST(RoundLocationPropertyTest, AgreesWithTheSumInX87Extended) {
     double value = 0;
     switch (i % 4) {
       case 0: {  // a whole or half number, nudged by a few ulps
-        value = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 60)) / 2;
+        value =
+            std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 60)) / 2;
         value = std::floor(value) + (random() % 2 ? 0.5 : 0.0);
-        for (int steps = static_cast<int>(random() % 7) - 3; steps != 0; steps += steps < 0 ? 1 : -1) {
+        for (int steps = static_cast<int>(random() % 7) - 3; steps != 0;
+             steps += steps < 0 ? 1 : -1) {
           value = std::nextafter(value, steps < 0 ? -INFINITY : INFINITY);
         }
         break;
       }
       case 1:  // any magnitude up to 2^70
-        value = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 71) - 53);
+        value =
+            std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 71) - 53);
         break;
       case 2:  // any bit pattern of a finite double
         do {
@@ -617,7 +648,8 @@ TEST(RoundLocationPropertyTest, AgreesWithTheSumInX87Extended) {
         } while (!std::isfinite(value));
         break;
       default:  // tiny and subnormal values
-        value = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 1100) - 53);
+        value = std::ldexp(static_cast<double>(random() >> 11),
+                           -static_cast<int>(random() % 1100) - 53);
         break;
     }
     if (random() % 2) value = -value;
@@ -648,10 +680,12 @@ TEST(FormatNumberPropertyTest, TextReadsBackAsTheSixteenDigitRounding) {
         value = static_cast<double>(random() >> (4 + random() % 60));
         break;
       case 2:  // short decimals around the plain-form limits
-        value = static_cast<double>(random() % 100000) * std::pow(10.0, static_cast<int>(random() % 40) - 22);
+        value = static_cast<double>(random() % 100000) *
+                std::pow(10.0, static_cast<int>(random() % 40) - 22);
         break;
       default:  // around the location range
-        value = static_cast<double>(static_cast<std::int64_t>(random() % 20000000) - 10000000) / 100;
+        value =
+            static_cast<double>(static_cast<std::int64_t>(random() % 20000000) - 10000000) / 100;
         break;
     }
     if (value == 0) continue;
@@ -659,7 +693,8 @@ TEST(FormatNumberPropertyTest, TextReadsBackAsTheSixteenDigitRounding) {
     ASSERT_EQ(text[0], value < 0 ? '-' : ' ') << value;
     ASSERT_NE(text[1], '0') << text;
     const std::size_t letter = text.find('D');
-    const std::string digits = text.substr(1, letter == std::string::npos ? std::string::npos : letter - 1);
+    const std::string digits =
+        text.substr(1, letter == std::string::npos ? std::string::npos : letter - 1);
     if (digits.find('.') != std::string::npos) {
       ASSERT_NE(digits.back(), '0') << text;
     }

@@ -11,8 +11,9 @@ namespace cartrix::host {
 namespace {
 
 TEST(FailureReport, IsOneLineBetweenLineEnds) {
-  EXPECT_EQ(FailureReport(Failure{53, {0x1A2B, 0x0042}}),
-            "\r\nFile not found in line No line number in module CARTRIX  at address 1A2B:0042\r\n");
+  EXPECT_EQ(
+      FailureReport(Failure{53, {0x1A2B, 0x0042}}),
+      "\r\nFile not found in line No line number in module CARTRIX  at address 1A2B:0042\r\n");
   EXPECT_EQ(FailureReport(Failure{200, {0, 0xFFFF}}),
             "\r\nUnprintable error in line No line number in module CARTRIX  at address "
             "0000:FFFF\r\n");
@@ -77,7 +78,8 @@ TEST(EndingSequence, AFailingCloseIsReportedAndTheOtherChannelsStillClose) {
   fake.LimitNextWrite("C:\\WORK\\A.TXT", 2);
   // A normal end whose last bytes do not fit is a failure, not a success.
   EXPECT_EQ(EndRun(host, 0), kDiskFull);
-  EXPECT_TRUE(fake.output.starts_with("\r\nDisk full in line No line number in module CARTRIX  at address "))
+  EXPECT_TRUE(fake.output.starts_with(
+      "\r\nDisk full in line No line number in module CARTRIX  at address "))
       << fake.output;
   EXPECT_EQ(fake.Contents("C:\\WORK\\B.TXT"), "kept\r\n");
   EXPECT_EQ(fake.OpenHandleCount(), 0u);

@@ -87,4 +87,3 @@ class TextFiles {
 };
 
 }  // namespace cartrix::host
-

@@ -55,23 +55,29 @@ TEST(ReadLineTest, LineRules) {
       {"A\r\n\nB\r\n", {"A", "\nB"}},
       {"A\n\rB\r", {"A\n\rB"}},
       {S("A\0B\r\n", 5), {"AB"}},
-      {"A\r\n\x1A" "B\r\n", {"A"}},
-      {"AB\x1A" "C", {"AB"}},
+      {"A\r\n\x1A"
+       "B\r\n",
+       {"A"}},
+      {"AB\x1A"
+       "C",
+       {"AB"}},
       {"", {}},
       {"\r\n", {""}},
-      {"\x1A" "A\r\n", {}},
-      {"A\n\n\rB\rC", {"A\n\n\rB", "C"}},    // a CR after several LFs
-      {"A\n\r\rB", {"A\n\r", "B"}},          // only the first CR after the LF
+      {"\x1A"
+       "A\r\n",
+       {}},
+      {"A\n\n\rB\rC", {"A\n\n\rB", "C"}},  // a CR after several LFs
+      {"A\n\r\rB", {"A\n\r", "B"}},        // only the first CR after the LF
       {"A\r\n\r\nB", {"A", "", "B"}},
       {"\t\x01\x80\xFF\r", {"\t\x01\x80\xFF"}},
-      {"A\r\x1A\n", {"A"}},                  // the mark after a CR is not consumed
+      {"A\r\x1A\n", {"A"}},  // the mark after a CR is not consumed
       {"A\rB\x1A\r", {"A", "B"}},
       {"\n\r", {"\n\r"}},
-      {S("\0\0\0", 3), {""}},                 // NULs only: one empty line
+      {S("\0\0\0", 3), {""}},  // NULs only: one empty line
       {S("\0\r\n\0", 4), {"", ""}},
       {S("A\0\x1A", 3), {"A"}},
-      {S("A\n\0\rB", 5), {"A\n", "B"}},       // the NUL stands between LF and CR
-      {S("A\r\0\nB", 5), {"A", "\nB"}},       // the NUL stands between CR and LF
+      {S("A\n\0\rB", 5), {"A\n", "B"}},  // the NUL stands between LF and CR
+      {S("A\r\0\nB", 5), {"A", "\nB"}},  // the NUL stands between CR and LF
   };
   for (const auto& c : kCases) {
     for (std::size_t blockSize : kBlockSizes) {

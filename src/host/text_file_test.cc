@@ -67,8 +67,7 @@ TEST_F(OpenChannelTest, AFileHeldByAChannelIsNotOpenedForWriting) {
     host.SetFile(kLog, "line\r\n");
     TextFiles channels(host);
     channels.OpenChannel("log.txt", 1, c.first);
-    EXPECT_EQ(FailureOf([&] { channels.OpenChannel(c.second, 2, c.mode); }), c.failure)
-        << c.second;
+    EXPECT_EQ(FailureOf([&] { channels.OpenChannel(c.second, 2, c.mode); }), c.failure) << c.second;
   }
 }
 
@@ -133,16 +132,11 @@ TEST(OpenFailureTest, RefusedOpen) {
     HostError error;
     int read, write, append;
   } kCases[] = {
-      {HostError::kPathNotFound, 76, 76, 76},
-      {HostError::kAccessDenied, 75, 75, 75},
-      {HostError::kTooManyOpenFiles, 53, 67, 75},
-      {HostError::kDirectoryFull, 53, 67, 67},
-      {HostError::kWriteProtected, 70, 70, 70},
-      {HostError::kSharingViolation, 70, 70, 70},
-      {HostError::kLockViolation, 70, 70, 70},
-      {HostError::kDiskFull, 53, 67, 75},
-      {HostError::kIoError, 57, 57, 57},
-      {HostError::kOther, 53, 67, 75},
+      {HostError::kPathNotFound, 76, 76, 76},     {HostError::kAccessDenied, 75, 75, 75},
+      {HostError::kTooManyOpenFiles, 53, 67, 75}, {HostError::kDirectoryFull, 53, 67, 67},
+      {HostError::kWriteProtected, 70, 70, 70},   {HostError::kSharingViolation, 70, 70, 70},
+      {HostError::kLockViolation, 70, 70, 70},    {HostError::kDiskFull, 53, 67, 75},
+      {HostError::kIoError, 57, 57, 57},          {HostError::kOther, 53, 67, 75},
   };
   for (const auto& c : kCases) {
     for (ChannelMode mode : kModes) {
@@ -168,12 +162,9 @@ TEST(OpenFailureTest, RefusedCreate) {
     HostError error;
     int write, append;
   } kCases[] = {
-      {HostError::kDirectoryFull, 67, 67},
-      {HostError::kAccessDenied, 75, 75},
-      {HostError::kTooManyOpenFiles, 67, 75},
-      {HostError::kDiskFull, 67, 75},
-      {HostError::kWriteProtected, 70, 70},
-      {HostError::kIoError, 57, 57},
+      {HostError::kDirectoryFull, 67, 67},    {HostError::kAccessDenied, 75, 75},
+      {HostError::kTooManyOpenFiles, 67, 75}, {HostError::kDiskFull, 67, 75},
+      {HostError::kWriteProtected, 70, 70},   {HostError::kIoError, 57, 57},
   };
   for (const auto& c : kCases) {
     for (ChannelMode mode : {ChannelMode::kWrite, ChannelMode::kAppend}) {

@@ -28,8 +28,8 @@ void TextFiles::Put(Channel& channel, std::string_view bytes) {
 void TextFiles::WritePending(Channel& channel) {
   if (channel.fill == 0) return;
   std::size_t written = 0;
-  const HostError error = platform_.Write(channel.handle, channel.buffer.get(), channel.fill,
-                                          &written);
+  const HostError error =
+      platform_.Write(channel.handle, channel.buffer.get(), channel.fill, &written);
   if (error != HostError::kNone) Drop(channel, FileFailure(FileCall::kWrite, error));
   if (written < channel.fill) Drop(channel, kDiskFull);
   channel.fill = 0;

@@ -29,15 +29,18 @@ TEST(FillTemplateTest, FillsPlaces) {
       {kPlace, {" 1", " 2", " 3", "Gate"}, "P  1,  2,  3, 80, 200, 80, 3, Gate"},
       {kPlace, {"a", "b", "c", "d", "e"}, "P a, b, c, 80, 200, 80, 3, dP e, "},
       {kPlace, {"a", "b"}, "P a, b, "},
-      {kPlace, {"a", "b", "c", "d", "e", "f", "g", "h", "i"},
+      {kPlace,
+       {"a", "b", "c", "d", "e", "f", "g", "h", "i"},
        "P a, b, c, 80, 200, 80, 3, dP e, f, g, 80, 200, 80, 3, hP i, "},
       {"&", {""}, ""},
       {"&", {longItem}, longItem},
       {"&", {"a", "b"}, "ab"},
       {"x&y", {"1", "2"}, "x1yx2y"},
-      {"L &, &, &, &, &, &, &, &, &", {" 1", " 2", " 3", " 4", " 5", " 6", " 0", " 1", " 0"},
+      {"L &, &, &, &, &, &, &, &, &",
+       {" 1", " 2", " 3", " 4", " 5", " 6", " 0", " 1", " 0"},
        "L  1,  2,  3,  4,  5,  6,  0,  1,  0"},
-      {"P &, &, &, 128, 127, 129, 1, &", {"-5", " 0", " 12", "Gate of \"Ro\""},
+      {"P &, &, &, 128, 127, 129, 1, &",
+       {"-5", " 0", " 12", "Gate of \"Ro\""},
        "P -5,  0,  12, 128, 127, 129, 1, Gate of \"Ro\""},
   };
   for (const auto& c : kCases) {
@@ -126,11 +129,18 @@ TEST(AppendChannelTest, WritingStartsAtTheEndOrAtTheMark) {
       {"ends in a mark", "abc\r\n\x1A", "abc\r\nXY\r\n"},
       {"only a mark", "\x1A", "XY\r\n"},
       {"mark 200 bytes before the end", before200, before200 + "XY\r\n"},
-      {"mark 128 bytes before the end", at128, std::string(172, 'a') + "XY\r\n" +
-                                                   std::string(124, 'b')},
+      {"mark 128 bytes before the end", at128,
+       std::string(172, 'a') + "XY\r\n" + std::string(124, 'b')},
       {"mark 129 bytes before the end", at129, at129 + "XY\r\n"},
-      {"bytes after the mark stay", "abc\x1A" "defghij", "abcXY\r\nghij"},
-      {"the first mark counts", "ab\x1A" "c\x1A" "de", "abXY\r\ne"},
+      {"bytes after the mark stay",
+       "abc\x1A"
+       "defghij",
+       "abcXY\r\nghij"},
+      {"the first mark counts",
+       "ab\x1A"
+       "c\x1A"
+       "de",
+       "abXY\r\ne"},
   };
   for (const auto& c : kCases) {
     FakePlatform fake;
@@ -160,10 +170,8 @@ TEST(AppendChannelTest, MissingFileIsCreatedThenOpened) {
   files.OpenChannel("unknown0.txt", 4, ChannelMode::kAppend);
   EXPECT_EQ(fake.FileNames(), std::vector<std::string>{"C:\\WORK\\UNKNOWN0.TXT"});
   const std::vector<std::string> expected = {
-      "Open C:\\WORK\\UNKNOWN0.TXT read-write",
-      "Create C:\\WORK\\UNKNOWN0.TXT",
-      "Close C:\\WORK\\UNKNOWN0.TXT",
-      "Open C:\\WORK\\UNKNOWN0.TXT read-write",
+      "Open C:\\WORK\\UNKNOWN0.TXT read-write", "Create C:\\WORK\\UNKNOWN0.TXT",
+      "Close C:\\WORK\\UNKNOWN0.TXT",           "Open C:\\WORK\\UNKNOWN0.TXT read-write",
       "Seek C:\\WORK\\UNKNOWN0.TXT 0 from end",
   };
   EXPECT_EQ(fake.log, expected);
@@ -227,7 +235,7 @@ TEST(CloseAllTest, GoesOnAfterAFailingChannel) {
   files.CloseAll();
   EXPECT_EQ(fake.Contents("C:\\WORK\\C.TXT"), "old\r\nline\r\n");
   EXPECT_EQ(fake.OpenHandleCount(), 0u);
-  files.CloseAll();  // nothing open: nothing happens
+  files.CloseAll();                     // nothing open: nothing happens
   EXPECT_EQ(fake.calls.closes, 2 + 3);  // two created files closed, three channels
 }
 

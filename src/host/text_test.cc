@@ -2,10 +2,10 @@
 // 0, and a position before the first character or a negative count raises
 // failure 5.
 #include "host/text.h"
-#include "host/testing/failure_of.h"
 
 #include <gtest/gtest.h>
 
+#include "host/testing/failure_of.h"
 
 namespace cartrix::host {
 namespace {
@@ -16,8 +16,8 @@ TEST(TextTest, Mid) {
     int start, count;
     const char* piece;
   } kCases[] = {
-      {"abcdef", 1, 3, "abc"}, {"abcdef", 3, 2, "cd"},  {"abcdef", 5, 10, "ef"},
-      {"abcdef", 6, 1, "f"},   {"abcdef", 7, 1, ""},    {"abcdef", 200, 5, ""},
+      {"abcdef", 1, 3, "abc"}, {"abcdef", 3, 2, "cd"}, {"abcdef", 5, 10, "ef"},
+      {"abcdef", 6, 1, "f"},   {"abcdef", 7, 1, ""},   {"abcdef", 200, 5, ""},
       {"abcdef", 2, 0, ""},    {"", 1, 4, ""},
   };
   for (const auto& c : kCases) {

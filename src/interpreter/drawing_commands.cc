@@ -73,8 +73,8 @@ void HandlePlace(driver::RunState& run) {
   if (!place.found() || run.draw.mode == DrawMode::kNone) return;
   const std::string_view label =
       Mid(run.line, place.fieldStart, Length(run.line) - place.fieldStart);
-  const PlaceStyle style = run.line.find("Zone") != std::string::npos ? PlaceStyle::kZoneLabel
-                                                                      : PlaceStyle::kPlain;
+  const PlaceStyle style =
+      run.line.find("Zone") != std::string::npos ? PlaceStyle::kZoneLabel : PlaceStyle::kPlain;
   host::CheckBreak(run.host);
   WritePlaceRecord(run.host.files, driver::kStagingChannel, style, run.draw.current, label);
   // A label belongs to the zone it was placed in, as a segment does.

@@ -13,8 +13,8 @@
 namespace cartrix::interpreter {
 namespace {
 
-using host::FakePlatform;
 using host::FailureOf;
+using host::FakePlatform;
 
 constexpr std::string_view kSay = "(1354411987)[Sun Dec 02 12:33:07 2012] You say, \"";
 
@@ -22,12 +22,8 @@ TEST(NextWord, TakesTheFirstWordAndTrimsTheRest) {
   struct Case {
     std::string text, word, rest;
   } cases[] = {
-      {"OUTLINE WATER", "OUTLINE", "WATER"},
-      {"PATH", "PATH", ""},
-      {" OUTLINE", "", "OUTLINE"},
-      {"255  0 255 ", "255", "0 255"},
-      {"", "", ""},
-      {"   ", "", ""},
+      {"OUTLINE WATER", "OUTLINE", "WATER"}, {"PATH", "PATH", ""}, {" OUTLINE", "", "OUTLINE"},
+      {"255  0 255 ", "255", "0 255"},       {"", "", ""},         {"   ", "", ""},
   };
   for (Case& c : cases) {
     std::string text = c.text;

@@ -32,15 +32,14 @@ void WriteSegmentRecord(host::TextFiles& files, int channel, const MapPoint& fro
     items[place] = std::string_view(out, static_cast<std::size_t>(end - out));
     out = end;
   };
-  const double coordinates[] = {from.first, from.third, from.second,
-                                to.first,   to.third,   to.second};
+  const double coordinates[] = {from.first, from.third, from.second, to.first, to.third, to.second};
   for (std::size_t i = 0; i < 6; ++i) add(i, host::FormatNumberTo(coordinates[i], out));
   add(6, host::FormatIntegerTo(colour.red, out));
   add(7, host::FormatIntegerTo(colour.green, out));
   add(8, host::FormatIntegerTo(colour.blue, out));
-  files.FillTemplate(channel, "L &, &, &, &, &, &, &, &, &",
-                     {items[0], items[1], items[2], items[3], items[4], items[5], items[6],
-                      items[7], items[8]});
+  files.FillTemplate(
+      channel, "L &, &, &, &, &, &, &, &, &",
+      {items[0], items[1], items[2], items[3], items[4], items[5], items[6], items[7], items[8]});
 }
 
 }  // namespace cartrix::interpreter

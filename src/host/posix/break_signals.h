@@ -24,7 +24,7 @@ class BreakSignals {
 
  private:
   std::array<struct sigaction, 3> previous_{};
-  struct sigaction previousPipe_{};
+  struct sigaction previousPipe_ {};
 };
 
 }  // namespace cartrix::host

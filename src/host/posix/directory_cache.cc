@@ -85,8 +85,9 @@ const DosNameTable* DirectoryCache::TableOf(int dirFd) {
     return kept->table.get();
   }
   if (kept_.size() >= kMaxKept) {
-    const auto oldest = std::min_element(
-        kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.lastUse < b.lastUse; });
+    const auto oldest =
+        std::min_element(kept_.begin(), kept_.end(),
+                         [](const Kept& a, const Kept& b) { return a.lastUse < b.lastUse; });
     kept_.erase(oldest);
   }
   kept_.push_back(std::move(fresh));
@@ -96,9 +97,8 @@ const DosNameTable* DirectoryCache::TableOf(int dirFd) {
 void DirectoryCache::Forget(int dirFd) {
   struct stat status;
   if (::fstat(dirFd, &status) != 0) return;
-  std::erase_if(kept_, [&](const Kept& k) {
-    return k.device == status.st_dev && k.inode == status.st_ino;
-  });
+  std::erase_if(
+      kept_, [&](const Kept& k) { return k.device == status.st_dev && k.inode == status.st_ino; });
 }
 
 }  // namespace cartrix::host

@@ -97,8 +97,7 @@ HostError PosixPlatform::Create(std::string_view dosName, FileHandle* handle) {
   return OpenDos(view_, dosName, O_RDWR | O_TRUNC, true, handle);
 }
 
-HostError PosixPlatform::Read(FileHandle handle, char* bytes, std::size_t count,
-                              std::size_t* got) {
+HostError PosixPlatform::Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) {
   // One read: a pipe or a fifo hands over what it has, so lines are handled as
   // they arrive. Nothing at all means the end of the file.
   ssize_t n;

@@ -146,9 +146,12 @@ TEST_F(InTempDir, OpenFindsFilesByTheirDosNames) {
     const char* content;
   };
   const std::vector<Case> cases = {
-      {"FOREST~1.TXT", "forest"}, {"forest~1.txt", "forest"},
-      {"readme.txt", "readme"},   {"MAPS", "upper"},
-      {"MAPS~1", "lower"},        {"LONGDI~1\\INNER.TXT", "inner"},
+      {"FOREST~1.TXT", "forest"},
+      {"forest~1.txt", "forest"},
+      {"readme.txt", "readme"},
+      {"MAPS", "upper"},
+      {"MAPS~1", "lower"},
+      {"LONGDI~1\\INNER.TXT", "inner"},
       {"longdi~1/inner.txt", "inner"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll(Dos(c.name)), c.content) << c.name;

@@ -64,14 +64,14 @@ class FakePlatform : public Platform {
 
   // Run inputs and console.
   std::string commandTail;
-  std::vector<std::string> environment;            // "NAME=value" entries
+  std::vector<std::string> environment;              // "NAME=value" entries
   std::map<std::uint16_t, std::uint16_t> multiplex;  // an AX without answer comes back unchanged
   std::vector<std::uint16_t> multiplexQueries;       // every AX asked, in order
   char currentDrive = 'C';
   std::map<char, std::string> currentDirectories = {{'C', "WORK"}};
   std::size_t maxPathLength = 129;
   std::map<std::string, std::string> shortPaths;  // long name (case ignored) -> short path
-  bool refuseRenames = false;                      // RenameLong answers false
+  bool refuseRenames = false;                     // RenameLong answers false
   std::vector<std::pair<std::string, std::string>> renames;  // every rename done
   bool inputIsConsole = false;
   bool outputIsConsole = false;

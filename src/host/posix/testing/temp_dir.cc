@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
-#include <cerrno>
-#include <cstdio>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace cartrix::host::testing {
