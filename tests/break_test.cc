@@ -11,18 +11,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
-namespace {
+#include "run_cartrix.h"
 
-std::string MakeTempDirectory() {
-  std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  pattern += "/cartrix-break-XXXXXX";
-  return mkdtemp(pattern.data()) ? pattern : std::string();
-}
+namespace {
 
 // The process state letter from /proc ('S' while it waits for input).
 char ProcessState(pid_t pid) {
@@ -65,8 +63,8 @@ void WriteAll(int fd, std::string_view bytes) {
 
 TEST(BreakSignal, EndsTheRunAtTheNextStepAndKeepsTheRecords) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    const std::string directory = MakeTempDirectory();
-    ASSERT_FALSE(directory.empty());
+    const cartrix::tests::ScratchFolder folder;
+    const std::string directory = folder.run().string();
     const std::string log = directory + "/LOG.TXT";
     ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
     int output[2];
@@ -104,9 +102,12 @@ TEST(BreakSignal, EndsTheRunAtTheNextStepAndKeepsTheRecords) {
     EXPECT_EQ(said, "*Break*");
     EXPECT_EQ(FileContents(directory + "/CARTRIXQ.TMP"),
               "L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\n");
-    unlink(log.c_str());
-    unlink((directory + "/CARTRIXQ.TMP").c_str());
-    EXPECT_EQ(rmdir(directory.c_str()), 0) << "the run left other files behind";
+    // The log and the staging file, and nothing else.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"CARTRIXQ.TMP", "LOG.TXT"}));
   }
 }
 

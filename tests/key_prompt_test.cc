@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "run_cartrix.h"
+
 namespace {
 
 constexpr std::string_view kPrompt = "Hit any key to return to system";
@@ -89,17 +91,10 @@ void StartOnMissingLog(PtyRun& run, Redirect redirect, const std::string& direct
   }
 }
 
-std::string MakeTempDirectory() {
-  std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  pattern += "/cartrix-prompt-XXXXXX";
-  return mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
 TEST(KeyPrompt, AtATerminalAFailureWaitsForOneKey) {
-  const std::string directory = MakeTempDirectory();
-  ASSERT_FALSE(directory.empty());
+  const cartrix::tests::ScratchFolder folder;
   PtyRun run;
-  StartOnMissingLog(run, Redirect::kNone, directory);
+  StartOnMissingLog(run, Redirect::kNone, folder.run().string());
   ASSERT_TRUE(run.ReadUntil(kPrompt, std::chrono::seconds(20))) << run.output;
   // The report, an empty line, then the prompt.
   EXPECT_NE(run.output.find("File not found in line No line number in module CARTRIX  at address "),
@@ -110,20 +105,16 @@ TEST(KeyPrompt, AtATerminalAFailureWaitsForOneKey) {
   EXPECT_EQ(run.PollStatus(std::chrono::milliseconds(300)), -1);
   ASSERT_EQ(write(run.master, "\x03", 1), 1);
   EXPECT_EQ(run.PollStatus(std::chrono::seconds(10)), 53);
-  rmdir(directory.c_str());
 }
 
 TEST(KeyPrompt, WithAStreamRedirectedThereIsNoPromptAndNoWait) {
   for (Redirect redirect : {Redirect::kInput, Redirect::kOutput}) {
-    const std::string directory = MakeTempDirectory();
-    ASSERT_FALSE(directory.empty());
+    const cartrix::tests::ScratchFolder folder;
     PtyRun run;
-    StartOnMissingLog(run, redirect, directory);
+    StartOnMissingLog(run, redirect, folder.run().string());
     EXPECT_EQ(run.PollStatus(std::chrono::seconds(10)), 53);
     run.ReadUntil(kPrompt, std::chrono::milliseconds(100));
     EXPECT_EQ(run.output.find(kPrompt), std::string::npos) << run.output;
-    unlink((directory + "/out.txt").c_str());
-    rmdir(directory.c_str());
   }
 }
 
