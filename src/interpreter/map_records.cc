@@ -7,7 +7,6 @@
 
 namespace cartrix::interpreter {
 
-using host::FormatInteger;
 using host::FormatNumber;
 
 void WritePlaceRecord(host::TextFiles& files, int channel, PlaceStyle style, const MapPoint& point,
