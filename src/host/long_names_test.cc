@@ -111,8 +111,8 @@ TEST_F(LongNames, ShortPathOfMissingNamesLeavesTheBuffer) {
   for (const std::string& name :
        {std::string("missing.txt"), std::string("Long Directory/missing"),
         std::string("Forest Ruins 4.txt/x"), std::string("No Dir/Forest Ruins 4.txt"),
-        std::string("D:\\Forest Ruins 4.txt"), std::string("dangling"), std::string(""),
-        temp.At("missing.txt")}) {
+        std::string("D:\\Forest Ruins 4.txt"), std::string("dangling"), std::string("DANGLING"),
+        std::string(""), temp.At("missing.txt")}) {
     std::string buffer = NewPathBuffer();
     EXPECT_EQ(GetShortPath(*platform, buffer, name + '\0'), Int16(-1)) << name;
     EXPECT_EQ(buffer, NewPathBuffer()) << name;

@@ -34,13 +34,14 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
   return components;
 }
 
-UniqueFd OpenRoot() { return UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); }
-
-UniqueFd OpenDirectoryAt(int dirFd, const std::string& name) {
-  return UniqueFd(::openat(dirFd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+DosView::Directory OpenRoot() {
+  return DosView::Directory(UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)));
 }
 
-UniqueFd Duplicate(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
+DosView::Directory OpenDirectoryAt(int dirFd, const std::string& name) {
+  return DosView::Directory(
+      UniqueFd(::openat(dirFd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
+}
 
 bool SameDirectory(int a, int b) {
   struct stat first, second;
@@ -64,6 +65,23 @@ bool RenameNoReplace(int oldDir, const std::string& oldName, int newDir,
 
 }  // namespace
 
+DosView::Directory DosView::Directory::Lent(int fd) {
+  Directory lent;
+  lent.fd_ = fd;
+  return lent;
+}
+
+DosView::Directory::Directory(Directory&& other) noexcept
+    : opened_(std::move(other.opened_)), fd_(std::exchange(other.fd_, -1)) {}
+
+DosView::Directory& DosView::Directory::operator=(Directory&& other) noexcept {
+  if (this != &other) {
+    opened_ = std::move(other.opened_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
 DosView::DosView() {
   workingFd_ = UniqueFd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   std::vector<char> path(PATH_MAX);
@@ -71,7 +89,7 @@ DosView::DosView() {
     if (errno != ERANGE) return;  // the working directory has no name
     path.resize(path.size() * 2);
   }
-  UniqueFd directory = OpenRoot();
+  Directory directory = OpenRoot();
   std::string dosForm;
   for (const std::string_view component : SplitComponents(path.data())) {
     if (!directory.valid()) return;
@@ -107,13 +125,31 @@ std::optional<std::string> DosView::FindEntry(int dirFd, std::string_view compon
   return std::nullopt;
 }
 
-UniqueFd DosView::OpenWorkingDirectory() const {
-  if (!workingFd_.valid()) return UniqueFd();
-  return Duplicate(workingFd_.get());
+std::optional<std::string> DosView::FindListedEntry(int dirFd, std::string_view component) {
+  if (const DosNameTable* table = cache_.TableOf(dirFd)) {
+    if (const std::string* found = table->Find(component)) return *found;
+    return std::nullopt;
+  }
+  const std::string name(component);
+  struct stat status;
+  if (::fstatat(dirFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  return std::nullopt;
 }
 
-UniqueFd DosView::OpenSteps(const std::vector<Step>& steps, std::size_t count) {
-  UniqueFd directory = OpenRoot();
+std::optional<std::string> DosView::FindReachable(int dirFd, std::string_view component) {
+  const std::string name(component);
+  struct stat status;
+  // An entry of exactly that name that leads somewhere is the one.
+  if (::fstatat(dirFd, name.c_str(), &status, 0) == 0) return name;
+  const std::optional<std::string> entry = FindListedEntry(dirFd, component);
+  if (!entry || *entry == name || ::fstatat(dirFd, entry->c_str(), &status, 0) != 0) {
+    return std::nullopt;
+  }
+  return entry;
+}
+
+DosView::Directory DosView::OpenSteps(const std::vector<Step>& steps, std::size_t count) {
+  Directory directory = OpenRoot();
   for (std::size_t i = 0; i < count && directory.valid(); ++i) {
     directory = OpenDirectoryAt(directory.get(), steps[i].posixName);
   }
@@ -142,9 +178,9 @@ HostError DosView::ResolveDosName(std::string_view dosName, Target* target) {
   }
   // A name under the working directory is resolved from it directly.
   std::size_t first = 0;
-  UniqueFd directory;
+  Directory directory;
   if (StartsAtWorkingDirectory(components)) {
-    directory = OpenWorkingDirectory();
+    directory = LentWorkingDirectory();
     first = workingSteps_.size();
   } else {
     directory = OpenRoot();
@@ -174,12 +210,12 @@ std::optional<DosView::Located> DosView::Locate(std::string_view name) {
   std::vector<std::string_view> components = SplitComponents(rest);
 
   Located located;
-  UniqueFd directory;  // the directory the steps name, once entered
+  Directory directory;  // the directory the steps name, once entered
   std::size_t first = 0;
   if (!absolute || StartsAtWorkingDirectory(components)) {
     if (!workingDosForm_) return std::nullopt;
     located.steps = workingSteps_;
-    directory = OpenWorkingDirectory();
+    directory = LentWorkingDirectory();
     if (absolute) first = workingSteps_.size();
   } else {
     directory = OpenRoot();
@@ -202,9 +238,8 @@ std::optional<DosView::Located> DosView::Locate(std::string_view name) {
       if (!directory.valid()) return std::nullopt;
       continue;
     }
-    std::optional<std::string> entry = FindEntry(directory.get(), component);
-    struct stat status;  // a symbolic link must lead somewhere
-    if (!entry || ::fstatat(directory.get(), entry->c_str(), &status, 0) != 0) return std::nullopt;
+    std::optional<std::string> entry = FindReachable(directory.get(), component);
+    if (!entry) return std::nullopt;
     Step step{std::move(*entry), ""};
     step.dosName = DosNameIn(directory.get(), step.posixName);
     located.steps.push_back(std::move(step));
@@ -247,9 +282,9 @@ bool DosView::RenameLong(std::string_view oldName, std::string_view newName) {
   const std::string leaf(newName.substr(split));
   if (leaf.empty() || leaf == "." || leaf == ".." || leaf.size() > NAME_MAX) return false;
   const std::string_view directoryPart = newName.substr(0, split);
-  UniqueFd directory;
+  Directory directory;
   if (directoryPart.empty()) {
-    directory = OpenWorkingDirectory();
+    directory = LentWorkingDirectory();
   } else {
     const std::optional<Located> located = Locate(directoryPart);
     if (!located) return false;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/platform.h"
@@ -21,6 +22,25 @@ class DosView {
   // for the whole life of the view, wherever the process goes later.
   DosView();
 
+  // A directory descriptor that the view either lends (its working
+  // directory, open for the view's whole life, so that a lookup there opens
+  // nothing) or opened for its holder, who then owns it.
+  class Directory {
+   public:
+    Directory() = default;
+    explicit Directory(UniqueFd opened) : opened_(std::move(opened)), fd_(opened_.get()) {}
+    static Directory Lent(int fd);
+    Directory(Directory&& other) noexcept;
+    Directory& operator=(Directory&& other) noexcept;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+   private:
+    UniqueFd opened_;
+    int fd_ = -1;
+  };
+
   // The DOS form of the working directory without drive, leading or trailing
   // "\" ("HOME\ME\MAPS~1", "" for the root); nothing when it has no name.
   const std::optional<std::string>& WorkingDirectory() const { return workingDosForm_; }
@@ -30,7 +50,7 @@ class DosView {
   // and that component ("" when the name ends in a separator). A drive other
   // than C: or a directory on the way that does not exist: kPathNotFound.
   struct Target {
-    UniqueFd directory;
+    Directory directory;
     std::string leaf;
   };
   HostError ResolveDosName(std::string_view dosName, Target* target);
@@ -40,6 +60,11 @@ class DosView {
   // upper-case form equals the component's, else the one whose DOS name
   // does. Nothing when there is none.
   std::optional<std::string> FindEntry(int dirFd, std::string_view component);
+  // The same answer taken from the directory's table alone, which holds the
+  // entry of exactly that name too: for a component whose exact name was
+  // just found missing, or that mostly is not there as it is. Only a
+  // directory that cannot be listed is asked for the exact name.
+  std::optional<std::string> FindListedEntry(int dirFd, std::string_view component);
 
   // The absolute DOS path ("C:\HOME\ME\FOREST~1.TXT") of an existing file or
   // directory given by a long or short name: relative to the working
@@ -67,12 +92,15 @@ class DosView {
   // root to it (none for the root), and the open directory holding it.
   struct Located {
     std::vector<Step> steps;
-    UniqueFd parent;
+    Directory parent;
   };
   std::optional<Located> Locate(std::string_view name);
   std::string DosNameIn(int dirFd, const std::string& posixName);
-  UniqueFd OpenSteps(const std::vector<Step>& steps, std::size_t count);
-  UniqueFd OpenWorkingDirectory() const;
+  // The entry FindEntry gives, when it leads somewhere: a link that leads
+  // nowhere is no entry here.
+  std::optional<std::string> FindReachable(int dirFd, std::string_view component);
+  Directory OpenSteps(const std::vector<Step>& steps, std::size_t count);
+  Directory LentWorkingDirectory() const { return Directory::Lent(workingFd_.get()); }
   // True when the components begin with the working directory's DOS names.
   bool StartsAtWorkingDirectory(const std::vector<std::string_view>& components) const;
 

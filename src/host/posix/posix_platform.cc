@@ -21,6 +21,16 @@ namespace {
 constexpr std::uint16_t kClipboardHostVersion = 0x0A01;
 constexpr std::uint16_t kEnhancedModeVersion = 0x0004;
 
+// Opens name in directory dirFd. Opening a fifo waits for its writer; a
+// signal meanwhile is no refusal.
+int OpenAt(int dirFd, const std::string& name, int flags) {
+  int fd;
+  while ((fd = ::openat(dirFd, name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666)) < 0 &&
+         errno == EINTR) {
+  }
+  return fd;
+}
+
 // Opens the file a DOS name designates, with flags; creating makes it under
 // the name's last component as given when no entry matches that component.
 HostError OpenDos(DosView& view, std::string_view dosName, int flags, bool creating,
@@ -29,22 +39,42 @@ HostError OpenDos(DosView& view, std::string_view dosName, int flags, bool creat
   if (const HostError error = view.ResolveDosName(dosName, &target); error != HostError::kNone) {
     return error;
   }
-  if (target.leaf.empty()) return HostError::kAccessDenied;  // a directory
-  const std::optional<std::string> entry = view.FindEntry(target.directory.get(), target.leaf);
-  const bool making = creating && !entry;
-  const std::string& name = entry ? *entry : target.leaf;
-  int fd;
-  // Opening a fifo waits for its writer; a signal meanwhile is no refusal.
-  while ((fd = ::openat(target.directory.get(), name.c_str(),
-                        flags | O_CLOEXEC | O_NOCTTY | (making ? O_CREAT : 0), 0666)) < 0 &&
-         errno == EINTR) {
+  const std::string& leaf = target.leaf;
+  if (leaf.empty()) return HostError::kAccessDenied;  // a directory
+  const int directory = target.directory.get();
+  // Most names are there as they are: the open alone finds them, and only a
+  // missing one is looked up by letter case and DOS name. A name to create
+  // and a generated alias ("FOREST~1.TXT") mostly are not, so the
+  // directory's table is asked first.
+  const bool lookUpFirst = creating || leaf.find('~') != std::string::npos;
+  int fd = -1;
+  int error = ENOENT;
+  if (!lookUpFirst) {
+    fd = OpenAt(directory, leaf, flags);
+    error = errno;
   }
-  if (fd < 0) return HostErrorOf(errno, making);
-  if (making) view.Changed(target.directory.get());
-  struct stat status;
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    ::close(fd);
-    return HostError::kAccessDenied;
+  bool making = false;
+  if (fd < 0 && error == ENOENT) {
+    const std::optional<std::string> entry = view.FindListedEntry(directory, leaf);
+    making = creating && !entry;
+    const std::string& name = entry ? *entry : leaf;
+    // The exact name is not opened again once tried: it is missing, or a
+    // link that leads nowhere.
+    if (making || name != leaf || lookUpFirst) {
+      fd = OpenAt(directory, name, flags | (making ? O_CREAT : 0));
+      error = errno;
+    }
+  }
+  if (fd < 0) return HostErrorOf(error, making);
+  if (making) view.Changed(directory);
+  // A directory can only be opened read-only: the other modes are refused
+  // with EISDIR, so only that one needs a look at what was opened.
+  if ((flags & O_ACCMODE) == O_RDONLY) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+      ::close(fd);
+      return HostError::kAccessDenied;
+    }
   }
   *handle = fd;
   return HostError::kNone;

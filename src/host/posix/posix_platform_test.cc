@@ -178,15 +178,19 @@ TEST_F(InTempDir, OpenAndCreateErrors) {
     std::string name;
     bool create;
     HostError expected;
+    Access access = Access::kWriteOnly;  // of an open
   };
   const std::vector<Case> cases = {
       {Dos("nofile.txt"), false, HostError::kFileNotFound},
+      {Dos("nofile.txt"), false, HostError::kFileNotFound, Access::kReadOnly},
       {Dos("nodir\\x.txt"), false, HostError::kPathNotFound},
       {Dos("nodir\\x.txt"), true, HostError::kPathNotFound},
       {Dos("readme.txt\\x"), false, HostError::kPathNotFound},
       {Dos("readme.txt\\x"), true, HostError::kPathNotFound},
       {Dos("LONGDI~1"), false, HostError::kAccessDenied},
       {Dos("LONGDI~1"), true, HostError::kAccessDenied},
+      {Dos("LONGDI~1"), false, HostError::kAccessDenied, Access::kReadOnly},
+      {Dos("LONGDI~1"), false, HostError::kAccessDenied, Access::kReadWrite},
       {Dos("LONGDI~1\\"), false, HostError::kAccessDenied},
       {"C:\\", false, HostError::kAccessDenied},
       {"D:\\README.TXT", false, HostError::kPathNotFound},
@@ -194,12 +198,71 @@ TEST_F(InTempDir, OpenAndCreateErrors) {
   };
   for (const Case& c : cases) {
     FileHandle handle = -1;
-    const HostError error = c.create ? platform->Create(c.name, &handle)
-                                     : platform->Open(c.name, Access::kWriteOnly, &handle);
-    EXPECT_EQ(error, c.expected) << c.name << (c.create ? " create" : " open");
+    const HostError error =
+        c.create ? platform->Create(c.name, &handle) : platform->Open(c.name, c.access, &handle);
+    EXPECT_EQ(error, c.expected) << c.name << (c.create ? " create" : " open")
+                                 << static_cast<int>(c.access);
   }
   // Opening never creates anything.
   EXPECT_EQ(Entries(), (std::vector<std::string>{"Long Directory", "readme.txt"}));
+}
+
+// A link that leads nowhere, found by its exact name or by letter case, is
+// a missing file: neither opening nor creating makes its target.
+TEST_F(InTempDir, LinksThatLeadNowhereAreMissingFiles) {
+  ASSERT_EQ(::symlink("nowhere", temp.At("DANGLING").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere either", temp.At("dangled.txt").c_str()), 0);
+  Start();
+  for (const char* name : {"dangling", "dangled.txt"}) {
+    FileHandle handle = -1;
+    EXPECT_EQ(platform->Open(Dos(name), Access::kReadWrite, &handle), HostError::kFileNotFound)
+        << name;
+    EXPECT_EQ(platform->Create(Dos(name), &handle), HostError::kFileNotFound) << name;
+  }
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"DANGLING", "dangled.txt"}));
+}
+
+// The number the next new descriptor gets: the lowest free one.
+int LowestFreeDescriptor() {
+  const int fd = ::open("/", O_PATH | O_CLOEXEC);
+  ::close(fd);
+  return fd;
+}
+
+// Opening and creating leave no descriptor behind, and a name in the
+// working directory takes none but the handle while it is opened.
+TEST_F(InTempDir, OpeningTakesOnlyTheHandle) {
+  temp.MakeFile("readme.txt", "readme");
+  temp.MakeFile("Forest Ruins 4.txt", "forest");
+  temp.MakeDirectory("Long Directory");
+  temp.MakeFile("Long Directory/inner.txt", "inner");
+  Start();
+  const struct {
+    std::string name;
+    bool create;
+    bool here;  // in the working directory
+  } kCases[] = {
+      {Dos("readme.txt"), false, true},
+      {Dos("FOREST~1.TXT"), false, true},
+      {*platform->ShortPath(temp.At("readme.txt")), false, true},
+      {Dos("new.txt"), true, true},
+      {Dos("FOREST~1.TXT"), true, true},
+      {Dos("LONGDI~1\\INNER.TXT"), false, false},
+      {Dos("LONGDI~1\\NEW.TXT"), true, false},
+  };
+  const int before = LowestFreeDescriptor();
+  for (const auto& c : kCases) {
+    FileHandle handle = -1;
+    ASSERT_EQ(c.create ? platform->Create(c.name, &handle)
+                       : platform->Open(c.name, Access::kReadOnly, &handle),
+              HostError::kNone)
+        << c.name;
+    if (c.here) {
+      EXPECT_EQ(handle, before) << c.name;
+    }
+    EXPECT_EQ(platform->Close(handle), HostError::kNone);
+    EXPECT_EQ(LowestFreeDescriptor(), before) << c.name;
+  }
 }
 
 TEST_F(InTempDir, AccessDenied) {
