@@ -161,6 +161,12 @@ HostError PosixPlatform::Seek(FileHandle handle, std::int64_t offset, bool fromE
 HostError PosixPlatform::CutAtPosition(FileHandle handle) {
   const off_t at = ::lseek(handle, 0, SEEK_CUR);
   if (at < 0) return HostErrorOf(errno);
+  // Setting the length costs a file system transaction even when the length
+  // stays; a regular file that already ends here has nothing to cut.
+  struct stat status;
+  if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == at) {
+    return HostError::kNone;
+  }
   while (::ftruncate(handle, at) != 0) {
     if (errno != EINTR) return HostErrorOf(errno);
   }

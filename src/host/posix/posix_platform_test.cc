@@ -341,6 +341,23 @@ TEST_F(InTempDir, ReadWriteSeekAndCut) {
   EXPECT_EQ(temp.Contents("data.txt"), "XYcd");
 }
 
+TEST_F(InTempDir, CutWhereTheFileEndsKeepsItAndADeviceCannotBeCut) {
+  temp.MakeFile("data.txt", "abcdef");
+  Start();
+  FileHandle handle;
+  ASSERT_EQ(platform->Open(Dos("data.txt"), Access::kWriteOnly, &handle), HostError::kNone);
+  std::size_t written = 0;
+  ASSERT_EQ(platform->Write(handle, "ABCDEF", 6, &written), HostError::kNone);
+  EXPECT_EQ(platform->CutAtPosition(handle), HostError::kNone);
+  EXPECT_EQ(platform->Close(handle), HostError::kNone);
+  EXPECT_EQ(temp.Contents("data.txt"), "ABCDEF");
+
+  // A device has no length to set, whatever its size reads.
+  ASSERT_EQ(platform->Open("C:\\DEV\\NULL", Access::kWriteOnly, &handle), HostError::kNone);
+  EXPECT_EQ(platform->CutAtPosition(handle), HostError::kOther);
+  EXPECT_EQ(platform->Close(handle), HostError::kNone);
+}
+
 TEST(PosixPlatform, FullDeviceIsDiskFull) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   PosixPlatform platform = MakePlatform();
