@@ -21,14 +21,23 @@ namespace {
 constexpr std::uint16_t kClipboardHostVersion = 0x0A01;
 constexpr std::uint16_t kEnhancedModeVersion = 0x0004;
 
-// Opens name in directory dirFd. Opening a fifo waits for its writer; a
-// signal meanwhile is no refusal.
+// Opens name in directory dirFd. Reading leaves the access time alone where
+// the file is ours: updating it is a journal write each time a file that
+// was just written is read back, as the staging file is at every commit. A
+// file of another owner is opened the ordinary way. Opening a fifo waits for
+// its writer; a signal meanwhile is no refusal.
 int OpenAt(int dirFd, const std::string& name, int flags) {
-  int fd;
-  while ((fd = ::openat(dirFd, name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666)) < 0 &&
-         errno == EINTR) {
+  int keepAccessTime = O_NOATIME;
+  for (;;) {
+    const int fd =
+        ::openat(dirFd, name.c_str(), flags | keepAccessTime | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) return fd;
+    if (errno == EPERM && keepAccessTime != 0) {
+      keepAccessTime = 0;
+    } else if (errno != EINTR) {
+      return -1;
+    }
   }
-  return fd;
 }
 
 // Opens the file a DOS name designates, with flags; creating makes it under

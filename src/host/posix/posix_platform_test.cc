@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -356,6 +357,48 @@ TEST_F(InTempDir, CutWhereTheFileEndsKeepsItAndADeviceCannotBeCut) {
   ASSERT_EQ(platform->Open("C:\\DEV\\NULL", Access::kWriteOnly, &handle), HostError::kNone);
   EXPECT_EQ(platform->CutAtPosition(handle), HostError::kOther);
   EXPECT_EQ(platform->Close(handle), HostError::kNone);
+}
+
+TEST_F(InTempDir, ReadingLeavesTheAccessTime) {
+  temp.MakeFile("staging.tmp", "records");
+  // Accessed long before its last change: a read would normally renew that.
+  timespec times[2] = {{1'000'000'000, 0}, {0, UTIME_NOW}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, temp.At("staging.tmp").c_str(), times, 0), 0);
+  Start();
+  EXPECT_EQ(ReadAll(Dos("staging.tmp")), "records");
+  struct stat status;
+  ASSERT_EQ(::stat(temp.At("staging.tmp").c_str(), &status), 0);
+  EXPECT_EQ(status.st_atim.tv_sec, 1'000'000'000);
+}
+
+// A file of another owner, whose access time is not ours to keep, is opened
+// all the same. Root owns every file in that sense, so it tries as nobody.
+TEST(PosixPlatform, FileOfAnotherOwnerIsOpened) {
+  struct stat status;
+  if (::stat("/etc/passwd", &status) != 0 || (::geteuid() != 0 && status.st_uid == ::geteuid())) {
+    GTEST_SKIP() << "no readable file of another owner";
+  }
+  const auto readOne = [] {
+    PosixPlatform platform = MakePlatform();
+    FileHandle handle;
+    if (platform.Open("C:\\ETC\\PASSWD", Access::kReadOnly, &handle) != HostError::kNone) {
+      return false;
+    }
+    char byte;
+    std::size_t got = 0;
+    const bool read = platform.Read(handle, &byte, 1, &got) == HostError::kNone && got == 1;
+    return platform.Close(handle) == HostError::kNone && read;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(readOne());
+    return;
+  }
+  EXPECT_EXIT(
+      {
+        const bool nobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        std::_Exit(nobody && readOne() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PosixPlatform, FullDeviceIsDiskFull) {
