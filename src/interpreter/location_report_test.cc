@@ -54,6 +54,14 @@ TEST_F(LocationTest, CutsAndRoundsTheThreeNumbers) {
       {"1, 2, 7.5.", 0, 0, 7},
       {"17, 28, 39. ", 1, 2, 3},
       {"abc, xy, z.  ", 0, 0, 0},
+      // Grouping commas in every number, and numbers longer than a word.
+      {"1,234,567.89, -1,356.88, 12,345,678.91.  Your", 1234568, -1357, 12345679},
+      {"123456789012.25, -98765432109.75, 3.00.  x", 123456789012, -98765432110, 3},
+      // A number too long for the quick way, commas and all.
+      {"0" + std::string(80, ',') + "001.55, 2.00, 3.00.  ", 2, 2, 3},
+      // The closing ".  " is looked for only after the second separator.
+      {"1.  2, 3, 4.  ", 1, 0, 0},
+      {"1, 2, 3.5. x.  ", 0, 0, 4},
   };
   for (const Case& c : cases) {
     Report(c.numbers);
@@ -70,6 +78,7 @@ TEST_F(LocationTest, AReportCutShortFails) {
   } cases[] = {
       {"1.00, 2.00", host::kIllegalFunctionCall},             // one separator
       {"1.00, 2.00, 3.00", host::kIllegalFunctionCall},       // no closing period
+      {"1.00, 2.00, 3.00. x", host::kIllegalFunctionCall},    // nor a period at the end
       {", 1.00, 2.00, 3.00.  ", host::kIllegalFunctionCall},  // a separator right after the marker
       {"", host::kIllegalFunctionCall},
       {"1E4000, 2, 3.  ", host::kOverflow},
