@@ -192,53 +192,6 @@ double ReadRadix(std::string_view rest) {
   return static_cast<std::int32_t>(word);
 }
 
-// RoundPlainLocation, inline for LocationCoordinate.
-inline std::optional<double> RoundPlain(std::string_view text) {
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  bool negative = false;
-  if (at != end && (*at == '+' || *at == '-')) {
-    negative = *at == '-';
-    ++at;
-  }
-  std::uint64_t whole = 0;  // the digits before the point
-  const char* const wholeStart = at;
-  for (unsigned digit; at != end && (digit = DigitOf(*at)) < 10; ++at) whole = whole * 10 + digit;
-  const std::ptrdiff_t wholeDigits = at - wholeStart;
-  std::ptrdiff_t decimals = 0;
-  unsigned firstDecimal = 0;
-  bool laterDecimals = false;  // a non-zero digit after the first decimal
-  if (at != end && *at == '.') {
-    const char* const decimalStart = ++at;
-    for (; at != end && DigitOf(*at) < 10; ++at) {
-      if (at == decimalStart) {
-        firstDecimal = DigitOf(*at);
-      } else {
-        laterDecimals |= *at != '0';
-      }
-    }
-    decimals = at - decimalStart;
-  }
-  const std::ptrdiff_t digits = wholeDigits + decimals;
-  if (at != end || digits == 0 || digits > kCountedDigits || decimals > 3 ||
-      whole >= (std::uint64_t{1} << 32)) {
-    return std::nullopt;
-  }
-  // ParsePlainNumber takes the text and gives v, the double nearest its exact
-  // value x = whole + d, where d = 0.ddd are the decimals. The floor of
-  // x + 0.5 is whole + 1 when d >= 0.5, and that of -x + 0.5 is -whole - 1
-  // when d > 0.5; otherwise the whole part alone. floor(v + 0.5) is the same:
-  // the floor moves only at a half-way value h, which is a double here, so
-  // rounding x to v could cross one only by landing on it. But x and h are
-  // both multiples of 1/1000, so unless x is h itself |x - h| >= 1/1000,
-  // while below 2^33 the rounding moves x by at most 2^-20.
-  const bool up = negative ? firstDecimal > 5 || (firstDecimal == 5 && laterDecimals)
-                           : firstDecimal >= 5;
-  const double magnitude = static_cast<double>(whole + (up ? 1 : 0));
-  // A negative value that rounds to zero gives +0, as floor(-0.4 + 0.5) does.
-  return negative && magnitude != 0 ? -magnitude : magnitude;
-}
-
 }  // namespace
 
 std::optional<double> ParsePlainNumber(std::string_view text) {
@@ -297,7 +250,63 @@ std::optional<double> ParsePlainNumber(std::string_view text) {
   return ScaledValue(negative, whole * kPowersOfTen[kCountedDigits - significant], k);
 }
 
-std::optional<double> RoundPlainLocation(std::string_view text) { return RoundPlain(text); }
+std::optional<double> RoundPlainLocation(std::string_view text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  bool negative = false;
+  if (at != end && (*at == '+' || *at == '-')) {
+    negative = *at == '-';
+    ++at;
+  }
+  std::uint64_t whole = 0;  // the digits before the point
+  const char* const wholeStart = at;
+  std::ptrdiff_t commas = 0;  // passed over, as if they had been stripped
+  for (; at != end; ++at) {
+    if (const unsigned digit = DigitOf(*at); digit < 10) {
+      whole = whole * 10 + digit;
+    } else if (*at == ',') {
+      ++commas;
+    } else {
+      break;
+    }
+  }
+  const std::ptrdiff_t wholeDigits = at - wholeStart - commas;
+  std::ptrdiff_t decimals = 0;
+  unsigned firstDecimal = 0;
+  bool laterDecimals = false;  // a non-zero digit after the first decimal
+  if (at != end && *at == '.') {
+    for (++at; at != end; ++at) {
+      if (const unsigned digit = DigitOf(*at); digit < 10) {
+        if (decimals++ == 0) {
+          firstDecimal = digit;
+        } else {
+          laterDecimals |= digit != 0;
+        }
+      } else if (*at != ',') {
+        break;
+      }
+    }
+  }
+  const std::ptrdiff_t digits = wholeDigits + decimals;
+  if (at != end || digits == 0 || digits > kCountedDigits || decimals > 3 ||
+      whole >= (std::uint64_t{1} << 32)) {
+    return std::nullopt;
+  }
+  // Without its commas ParsePlainNumber takes the text and gives v, the
+  // double nearest its exact value x = whole + d, where d = 0.ddd are the
+  // decimals. The floor of x + 0.5 is whole + 1 when d >= 0.5, and that of
+  // -x + 0.5 is -whole - 1 when d > 0.5; otherwise the whole part alone.
+  // floor(v + 0.5) is the same:
+  // the floor moves only at a half-way value h, which is a double here, so
+  // rounding x to v could cross one only by landing on it. But x and h are
+  // both multiples of 1/1000, so unless x is h itself |x - h| >= 1/1000,
+  // while below 2^33 the rounding moves x by at most 2^-20.
+  const bool up = negative ? firstDecimal > 5 || (firstDecimal == 5 && laterDecimals)
+                           : firstDecimal >= 5;
+  const double magnitude = static_cast<double>(whole + (up ? 1 : 0));
+  // A negative value that rounds to zero gives +0, as floor(-0.4 + 0.5) does.
+  return negative && magnitude != 0 ? -magnitude : magnitude;
+}
 
 double ParseNumberText(std::string_view text) {
   std::size_t start = 0;
@@ -312,11 +321,6 @@ double ParseNumberText(std::string_view text) {
 double ParseNumber(std::string_view text) {
   if (const std::optional<double> plain = ParsePlainNumber(text)) return *plain;
   return ParseNumberText(text);
-}
-
-double LocationCoordinate(std::string_view text) {
-  if (const std::optional<double> whole = RoundPlain(text)) return *whole;
-  return RoundLocation(ParseNumber(text));
 }
 
 }  // namespace cartrix::host

@@ -35,10 +35,6 @@ double FloorNumber(double value);
 // a location coordinate is stored as.
 double RoundLocation(double value);
 
-// RoundLocation(ParseNumber(text)): the whole number a location number text
-// is stored as, straight from the digits for the everyday texts.
-double LocationCoordinate(std::string_view text);
-
 // The nearest 32-bit integer; raises 6 outside its range.
 std::int32_t NumberToInt32(double value);
 

@@ -656,23 +656,28 @@ TEST(ParseNumberPropertyTest, PlainReaderAgreesWithTheFullReader) {
 }
 
 // The quick location rounding against the full reader and the rounding of
-// its double, bit for bit, on the texts it is meant for (short decimals, ties,
-// values just off a tie, the edges of its range) and on the same texts with a
-// byte changed. It must take every plain location text it is shown.
+// its double, bit for bit, on the texts it is meant for (short decimals with
+// or without grouping commas, ties, values just off a tie, the edges of its
+// range) and on the same texts with a byte changed. The full reader gets the
+// text without its commas, as the location report hands it over. The quick
+// way must take every plain location text it is shown.
 TEST(RoundPlainLocationPropertyTest, AgreesWithTheFullReaderAndRounding) {
   const auto compare = [](const std::string& text, bool mustTake) {
     const std::optional<double> quick = RoundPlainLocation(text);
     if (mustTake) {
       EXPECT_TRUE(quick.has_value()) << Shown(text);
     }
-    const Parsed parsed = ParseOrFailure(text);
+    std::string stripped;
+    for (char c : text) {
+      if (c != ',') stripped += c;
+    }
+    const Parsed parsed = ParseOrFailure(stripped);
     if (parsed.failure != 0) {
       EXPECT_FALSE(quick.has_value()) << Shown(text);
       return;
     }
-    const double full = RoundLocation(parsed.value);
-    EXPECT_EQ(Bits(LocationCoordinate(text)), Bits(full)) << Shown(text);
     if (!quick) return;
+    const double full = RoundLocation(parsed.value);
     EXPECT_EQ(Bits(*quick), Bits(full)) << Shown(text) << " quick " << *quick << ", full " << full;
   };
 
@@ -687,7 +692,9 @@ TEST(RoundPlainLocationPropertyTest, AgreesWithTheFullReaderAndRounding) {
       {"4294967295.999", true}, {"-4294967295.5", true}, {"4294967296", false}, {"1.2345", false},
       {"000000000000000001.5", false}, {"00000000000000001.5", true}, {"", false}, {"-", false},
       {".", false},         {"1.2.3", false},       {"1 2", false},         {"1E3", false},
-      {"12%", false},       {"&HFF", false},        {" 1", false},          {"1,5", false},
+      {"12%", false},       {"&HFF", false},        {" 1", false},          {"1,454.4", true},
+      {"-1,356.8", true},   {"1,234,567.8", true},  {",5", true},           {"5.,5", true},
+      {",-5", false},       {"-,", false},          {",", false},           {"4,294,967,296", false},
   };
   for (const auto& c : kCases) {
     compare(c.text, c.taken);
@@ -734,6 +741,14 @@ TEST(RoundPlainLocationPropertyTest, AgreesWithTheFullReaderAndRounding) {
       }
     }
     if (digits == 0) text += '0';
+    // Grouping commas, where the game puts them or anywhere after the sign.
+    const std::size_t signs = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (random() % 3 == 0) {
+      const std::size_t point = std::min(text.find('.'), text.size());
+      for (std::size_t at = point; at > signs + 3; at -= 3) text.insert(at - 3, ",");
+    } else if (random() % 4 == 0) {
+      text.insert(signs + random() % (text.size() - signs + 1), ",");
+    }
     const bool plainLocation = i % 4 < 3;
     compare(text, plainLocation);
     text[random() % text.size()] = " .,-+0123456789eE%&"[random() % 19];

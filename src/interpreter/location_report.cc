@@ -5,7 +5,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
+#include "host/number_parse.h"
 #include "host/number_text.h"
 #include "host/run_ending.h"
 #include "host/text.h"
@@ -53,8 +55,9 @@ std::size_t FindByte(std::string_view text, std::size_t from, char byte) {
 }
 
 // The first position, searching from start, of the ", " between two numbers;
-// 0 when there is none. The report's separators follow each other, so the
-// three searches of a line together pass over it once.
+// 0 when there is none. The report's separators and its closing period
+// follow each other, so the three searches of a line together pass over it
+// once.
 Int16 FindSeparator(std::string_view line, Int16 start) {
   for (std::size_t at = static_cast<std::size_t>(start.value() - 1);
        (at = FindByte(line, at, ',')) != std::string_view::npos; ++at) {
@@ -78,20 +81,22 @@ Int16 FindNumberEnd(std::string_view line, Int16 start) {
 }
 
 // Room for the number texts of everyday reports without their commas; a
-// longer text takes the general way.
+// longer text is stripped into a string.
 constexpr std::size_t kStrippedRoom = 64;
 
 double Coordinate(std::string_view text) {
-  // Most numbers group no thousands: then there is nothing to strip.
-  if (FindByte(text, 0, ',') == std::string_view::npos) return host::LocationCoordinate(text);
-  if (text.size() > kStrippedRoom) return host::LocationCoordinate(StripCommas(text));
+  // The everyday texts are rounded straight from their digits, commas and all.
+  if (const std::optional<double> whole = host::RoundPlainLocation(text)) return *whole;
+  if (text.size() > kStrippedRoom) {
+    return host::RoundLocation(host::ParseNumber(StripCommas(text)));
+  }
   char stripped[kStrippedRoom];
   std::size_t length = 0;
   for (char c : text) {
     stripped[length] = c;
     length += c != ',' ? 1 : 0;
   }
-  return host::LocationCoordinate(std::string_view(stripped, length));
+  return host::RoundLocation(host::ParseNumber(std::string_view(stripped, length)));
 }
 
 }  // namespace
