@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"(1)[T] You say,\"BEGIN", {0, 0, 0, 0, 0, 0, 0}},
         MarkerCase{"(1)[T] You have entered", {0, 0, 0, 0, 0, 0, 0}},
         MarkerCase{"(1)[T] Yo", {0, 0, 0, 0, 0, 0, 0}},
+        // The whole prefix and nothing after it.
         MarkerCase{"x] You", {0, 0, 0, 0, 0, 0, 0}},
         // Brackets that do not begin "] You" are passed over, also back to back.
         MarkerCase{"]]] You have entered Z.", {0, 0, 0, 0, 3, 0, 0}},

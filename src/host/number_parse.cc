@@ -301,8 +301,8 @@ std::optional<double> RoundPlainLocation(std::string_view text) {
   // rounding x to v could cross one only by landing on it. But x and h are
   // both multiples of 1/1000, so unless x is h itself |x - h| >= 1/1000,
   // while below 2^33 the rounding moves x by at most 2^-20.
-  const bool up = negative ? firstDecimal > 5 || (firstDecimal == 5 && laterDecimals)
-                           : firstDecimal >= 5;
+  const bool up =
+      negative ? firstDecimal > 5 || (firstDecimal == 5 && laterDecimals) : firstDecimal >= 5;
   const double magnitude = static_cast<double>(whole + (up ? 1 : 0));
   // A negative value that rounds to zero gives +0, as floor(-0.4 + 0.5) does.
   return negative && magnitude != 0 ? -magnitude : magnitude;

@@ -29,8 +29,9 @@ inline std::string_view Mid(std::string_view text, Int16 start, Int16 count,
 }
 
 // The characters from position start to the end.
-inline std::string_view MidToEnd(std::string_view text, Int16 start,
-                                 const std::source_location& where = std::source_location::current()) {
+inline std::string_view MidToEnd(
+    std::string_view text, Int16 start,
+    const std::source_location& where = std::source_location::current()) {
   if (start.value() < 1) Fail(kIllegalFunctionCall, where);
   const std::size_t from = static_cast<std::size_t>(start.value() - 1);
   if (from >= text.size()) return {};

@@ -39,9 +39,9 @@ void WriteSegmentRecord(host::TextFiles& files, int channel, const MapPoint& fro
     const char* const start = place == 0 ? texts : ends[place - 1];
     return std::string_view(start, static_cast<std::size_t>(ends[place] - start));
   };
-  files.FillTemplate(channel, "L &, &, &, &, &, &, &, &, &",
-                     {item(0), item(1), item(2), item(3), item(4), item(5), item(6), item(7),
-                      item(8)});
+  files.FillTemplate(
+      channel, "L &, &, &, &, &, &, &, &, &",
+      {item(0), item(1), item(2), item(3), item(4), item(5), item(6), item(7), item(8)});
 }
 
 }  // namespace cartrix::interpreter
