@@ -34,8 +34,19 @@ const host::Needle kMarkerNeedle{kPrefix, kTails};
 MarkerPositions FindMarkers(std::string_view line) {
   MarkerPositions classic;  // location and zone are kept here too
   MarkerPositions current;  // the say sentences in their current form
+  const char* const bytes = line.data();
+  const std::size_t size = line.size();
+  // A prefix can stand only where all of it fits; its "]" is looked for with
+  // memchr, as a log line holds few of them.
   std::size_t at = 0;
-  while ((at = line.find(kPrefix, at)) != std::string_view::npos) {
+  while (size - at >= kPrefix.size()) {
+    const void* const bracket = std::memchr(bytes + at, ']', size - at - (kPrefix.size() - 1));
+    if (bracket == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const char*>(bracket) - bytes);
+    if (std::memcmp(bytes + at + 1, kPrefix.data() + 1, kPrefix.size() - 1) != 0) {
+      ++at;
+      continue;
+    }
     const std::size_t next = at + kPrefix.size();
     if (StartsWith(line, next, kLocationTail)) {
       Record(classic.location, at, kPrefix.size() + kLocationTail.size());

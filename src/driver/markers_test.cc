@@ -70,7 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0, 20, 0, 47, 1, 18}},
         // A marker cut off by the end of the line is no marker.
         MarkerCase{"(1)[T] You say,\"BEGIN", {0, 0, 0, 0, 0, 0, 0}},
-        MarkerCase{"(1)[T] You have entered", {0, 0, 0, 0, 0, 0, 0}}));
+        MarkerCase{"(1)[T] You have entered", {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] Yo", {0, 0, 0, 0, 0, 0, 0}},
+        // The whole prefix and nothing after it.
+        MarkerCase{"x] You", {0, 0, 0, 0, 0, 0, 0}},
+        // Brackets that do not begin "] You" are passed over, also back to back.
+        MarkerCase{"]]] You have entered Z.", {0, 0, 0, 0, 3, 0, 0}},
+        MarkerCase{"(1)[T] Yours] Your location is 1, 2, 3.", {0, 0, 13, 0, 0, 0, 0}},
+        MarkerCase{"] Yo] You say,\"END \"", {0, 0, 0, 5, 0, 0, 0}}));
 
 }  // namespace
 }  // namespace cartrix::driver

@@ -2,10 +2,12 @@
 // with a "D" exponent, and a 16-bit integer in decimal; both start with a
 // blank for zero and positive values and with "-" for negative ones.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/number_text.h"
 
@@ -16,6 +18,42 @@ namespace {
 constexpr int kSignificantDigits = 16;
 // Whole numbers below this keep every digit and always take the plain form.
 constexpr double kWholeDigitsLimit = 1e16;
+
+// "00" to "99", two bytes each.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+void WritePair(char* out, std::uint32_t n) { std::memcpy(out, &kDigitPairs[2 * n], 2); }
+
+// Appends the decimal digits of n, without leading zeros; the numbers of
+// records mostly have one to four.
+char* WriteDigits(char* out, std::uint32_t n) {
+  if (n < 10) {
+    *out = static_cast<char>('0' + n);
+    return out + 1;
+  }
+  if (n < 100) {
+    WritePair(out, n);
+    return out + 2;
+  }
+  if (n < 1000) {
+    *out = static_cast<char>('0' + n / 100);
+    WritePair(out + 1, n % 100);
+    return out + 3;
+  }
+  if (n < 10000) {
+    WritePair(out, n / 100);
+    WritePair(out + 2, n % 100);
+    return out + 4;
+  }
+  return std::to_chars(out, out + 10, n).ptr;
+}
 
 // Appends the digits of a magnitude with at most 16 significant digits.
 char* WriteMagnitude(char* out, double magnitude) {
@@ -68,16 +106,20 @@ char* WriteMagnitude(char* out, double magnitude) {
 }  // namespace
 
 char* FormatNumberTo(double value, char* out) {
-  char* const end = out + kNumberTextRoom;
-  if (value == 0) {
-    *out++ = ' ';
-    *out++ = '0';
-    return out;
+  // The usual coordinate: a whole number inside the 32-bit range, whose digits
+  // are its integer digits (zero of either sign included).
+  if (value > -2147483648.0 && value < 2147483648.0) {
+    const auto whole = static_cast<std::int32_t>(value);
+    if (whole == value) {
+      *out++ = whole < 0 ? '-' : ' ';
+      return WriteDigits(out, whole < 0 ? 0u - static_cast<std::uint32_t>(whole)
+                                        : static_cast<std::uint32_t>(whole));
+    }
   }
+  char* const end = out + kNumberTextRoom;
   *out++ = std::signbit(value) ? '-' : ' ';
   const double magnitude = std::fabs(value);
   if (magnitude < kWholeDigitsLimit && magnitude == std::floor(magnitude)) {
-    // The usual coordinate: its digits are its integer digits.
     return std::to_chars(out, end, static_cast<std::uint64_t>(magnitude)).ptr;
   }
   if (!std::isfinite(magnitude)) {
@@ -93,9 +135,9 @@ std::string FormatNumber(double value) {
 }
 
 char* FormatIntegerTo(Int16 value, char* out) {
-  *out++ = value.value() < 0 ? '-' : ' ';
-  const int magnitude = std::abs(static_cast<int>(value.value()));
-  return std::to_chars(out, out + 6, magnitude).ptr;
+  const int number = value.value();
+  *out++ = number < 0 ? '-' : ' ';
+  return WriteDigits(out, static_cast<std::uint32_t>(number < 0 ? -number : number));
 }
 
 std::string FormatInteger(Int16 value) {

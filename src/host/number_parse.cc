@@ -27,6 +27,8 @@ static_assert(-kLowestScale <= kMaxDecimalScale && kHighestScale <= kMaxDecimalS
 
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The value of a decimal digit; 10 or more for any other byte.
+constexpr unsigned DigitOf(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
 constexpr char UpperCase(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -246,6 +248,64 @@ std::optional<double> ParsePlainNumber(std::string_view text) {
   }
   const int k = significant - kCountedDigits - f;
   return ScaledValue(negative, whole * kPowersOfTen[kCountedDigits - significant], k);
+}
+
+std::optional<double> RoundPlainLocation(std::string_view text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  bool negative = false;
+  if (at != end && (*at == '+' || *at == '-')) {
+    negative = *at == '-';
+    ++at;
+  }
+  std::uint64_t whole = 0;  // the digits before the point
+  const char* const wholeStart = at;
+  std::ptrdiff_t commas = 0;  // passed over, as if they had been stripped
+  for (; at != end; ++at) {
+    if (const unsigned digit = DigitOf(*at); digit < 10) {
+      whole = whole * 10 + digit;
+    } else if (*at == ',') {
+      ++commas;
+    } else {
+      break;
+    }
+  }
+  const std::ptrdiff_t wholeDigits = at - wholeStart - commas;
+  std::ptrdiff_t decimals = 0;
+  unsigned firstDecimal = 0;
+  bool laterDecimals = false;  // a non-zero digit after the first decimal
+  if (at != end && *at == '.') {
+    for (++at; at != end; ++at) {
+      if (const unsigned digit = DigitOf(*at); digit < 10) {
+        if (decimals++ == 0) {
+          firstDecimal = digit;
+        } else {
+          laterDecimals |= digit != 0;
+        }
+      } else if (*at != ',') {
+        break;
+      }
+    }
+  }
+  const std::ptrdiff_t digits = wholeDigits + decimals;
+  if (at != end || digits == 0 || digits > kCountedDigits || decimals > 3 ||
+      whole >= (std::uint64_t{1} << 32)) {
+    return std::nullopt;
+  }
+  // Without its commas ParsePlainNumber takes the text and gives v, the
+  // double nearest its exact value x = whole + d, where d = 0.ddd are the
+  // decimals. The floor of x + 0.5 is whole + 1 when d >= 0.5, and that of
+  // -x + 0.5 is -whole - 1 when d > 0.5; otherwise the whole part alone.
+  // floor(v + 0.5) is the same:
+  // the floor moves only at a half-way value h, which is a double here, so
+  // rounding x to v could cross one only by landing on it. But x and h are
+  // both multiples of 1/1000, so unless x is h itself |x - h| >= 1/1000,
+  // while below 2^33 the rounding moves x by at most 2^-20.
+  const bool up =
+      negative ? firstDecimal > 5 || (firstDecimal == 5 && laterDecimals) : firstDecimal >= 5;
+  const double magnitude = static_cast<double>(whole + (up ? 1 : 0));
+  // A negative value that rounds to zero gives +0, as floor(-0.4 + 0.5) does.
+  return negative && magnitude != 0 ? -magnitude : magnitude;
 }
 
 double ParseNumberText(std::string_view text) {

@@ -66,6 +66,16 @@ void BM_LocationCoordinate(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kLocationTexts.size()));
 }
 
+void BM_RoundPlainLocation(benchmark::State& state) {
+  // The quick way a report's number text becomes its whole coordinate.
+  constexpr std::array<std::string_view, 8> kReportTexts = {
+      "-1,234.5", "56.7", "901.2", "100.2", "-20.7", "3,000.5", "-0.4", "12,345.6"};
+  for (auto _ : state) {
+    for (std::string_view text : kReportTexts) benchmark::DoNotOptimize(RoundPlainLocation(text));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kReportTexts.size()));
+}
+
 BENCHMARK(BM_ParseNumberLocation);
 BENCHMARK(BM_ParseNumberTextLocation);
 BENCHMARK(BM_ParseNumberOther);
@@ -73,6 +83,7 @@ BENCHMARK(BM_FormatNumberWhole);
 BENCHMARK(BM_FormatNumberFraction);
 BENCHMARK(BM_RoundLocation);
 BENCHMARK(BM_LocationCoordinate);
+BENCHMARK(BM_RoundPlainLocation);
 
 }  // namespace
 }  // namespace cartrix::host

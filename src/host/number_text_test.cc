@@ -291,6 +291,33 @@ TEST(FormatNumberTest, Texts) {
   for (const auto& c : kCases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
 }
 
+// Whole numbers below 10^16 are written as their digits, with the sign
+// character in front; checked against the C library's digits around every
+// digit count and the ends of the 32-bit range, and at random.
+TEST(FormatNumberTest, WholeNumbersAreTheirDigits) {
+  const auto expected = [](double value) {
+    char digits[40];
+    std::snprintf(digits, sizeof digits, "%.0f", std::fabs(value));
+    return std::string(value < 0 ? "-" : " ") + digits;
+  };
+  std::vector<double> values;
+  for (double power = 1; power <= 1e15; power *= 10) {
+    for (double near : {power - 1, power, power + 1}) values.push_back(near);
+  }
+  for (double edge : {2147483647.0, 2147483648.0, 2147483649.0, 4294967295.0, 4294967296.0}) {
+    values.push_back(edge);
+  }
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 200000 / kRandomScale; ++i) {
+    values.push_back(static_cast<double>(random() >> (11 + random() % 53)));
+  }
+  for (double value : values) {
+    if (value == 0) continue;
+    ASSERT_EQ(FormatNumber(value), expected(value)) << value;
+    ASSERT_EQ(FormatNumber(-value), expected(-value)) << -value;
+  }
+}
+
 TEST(FormatIntegerTest, Texts) {
   const struct {
     int value;
@@ -298,6 +325,13 @@ TEST(FormatIntegerTest, Texts) {
   } kCases[] = {{240, " 240"}, {32767, " 32767"}, {0, " 0"},
                 {7, " 7"},     {-1, "-1"},        {-32768, "-32768"}};
   for (const auto& c : kCases) EXPECT_EQ(FormatInteger(Int16(c.value)), c.text);
+}
+
+TEST(FormatIntegerTest, EveryValue) {
+  for (int value = -32768; value <= 32767; ++value) {
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    ASSERT_EQ(FormatInteger(Int16(value)), (value < 0 ? "-" : " ") + digits);
+  }
 }
 
 TEST(FloorNumberTest, Values) {
@@ -616,6 +650,138 @@ TEST(ParseNumberPropertyTest, PlainReaderAgreesWithTheFullReader) {
     // The same text with one byte changed: whatever the plain reader still
     // takes must read the same.
     text[random() % text.size()] = " .-+0123456789eE#%&\t"[random() % 20];
+    compare(text, false);
+    if (HasFatalFailure() || HasFailure()) return;
+  }
+}
+
+// The quick location rounding against the full reader and the rounding of
+// its double, bit for bit, on the texts it is meant for (short decimals with
+// or without grouping commas, ties, values just off a tie, the edges of its
+// range) and on the same texts with a byte changed. The full reader gets the
+// text without its commas, as the location report hands it over. The quick
+// way must take every plain location text it is shown.
+TEST(RoundPlainLocationPropertyTest, AgreesWithTheFullReaderAndRounding) {
+  const auto compare = [](const std::string& text, bool mustTake) {
+    const std::optional<double> quick = RoundPlainLocation(text);
+    if (mustTake) {
+      EXPECT_TRUE(quick.has_value()) << Shown(text);
+    }
+    std::string stripped;
+    for (char c : text) {
+      if (c != ',') stripped += c;
+    }
+    const Parsed parsed = ParseOrFailure(stripped);
+    if (parsed.failure != 0) {
+      EXPECT_FALSE(quick.has_value()) << Shown(text);
+      return;
+    }
+    if (!quick) return;
+    const double full = RoundLocation(parsed.value);
+    EXPECT_EQ(Bits(*quick), Bits(full)) << Shown(text) << " quick " << *quick << ", full " << full;
+  };
+
+  const struct {
+    const char* text;
+    bool taken;
+  } kCases[] = {
+      {"1454.4", true},
+      {"-356.8", true},
+      {"383.7", true},
+      {"2.5", true},
+      {"-2.5", true},
+      {"-2.51", true},
+      {"-2.500", true},
+      {"-2.501", true},
+      {"0.5", true},
+      {"-0.5", true},
+      {"-0.4", true},
+      {"-0", true},
+      {"+7.5", true},
+      {"5.", true},
+      {".5", true},
+      {"-.6", true},
+      {"4294967295.999", true},
+      {"-4294967295.5", true},
+      {"4294967296", false},
+      {"1.2345", false},
+      {"000000000000000001.5", false},
+      {"00000000000000001.5", true},
+      {"", false},
+      {"-", false},
+      {".", false},
+      {"1.2.3", false},
+      {"1 2", false},
+      {"1E3", false},
+      {"12%", false},
+      {"&HFF", false},
+      {" 1", false},
+      {"1,454.4", true},
+      {"-1,356.8", true},
+      {"1,234,567.8", true},
+      {",5", true},
+      {"5.,5", true},
+      {",-5", false},
+      {"-,", false},
+      {",", false},
+      {"4,294,967,296", false},
+  };
+  for (const auto& c : kCases) {
+    compare(c.text, c.taken);
+    EXPECT_EQ(RoundPlainLocation(c.text).has_value(), c.taken) << c.text;
+  }
+
+  static const char* const kHalves[] = {".5", ".50", ".500", ".49", ".499", ".51", ".501"};
+  std::mt19937_64 random(31);
+  const int count = 2000000 / kRandomScale;
+  for (int i = 0; i < count; ++i) {
+    std::string text;
+    const int sign = static_cast<int>(random() % 8);
+    if (sign < 3) text += '-';
+    if (sign == 3) text += '+';
+    int digits = 0;
+    switch (i % 4) {
+      case 0:
+      case 1: {  // location shaped: up to 7 whole digits and up to 3 decimals
+        digits = static_cast<int>(random() % 8);
+        text += RandomDigits(random, digits);
+        text += '.';
+        const int decimals = static_cast<int>(random() % 4);
+        text += RandomDigits(random, decimals);
+        digits += decimals;
+        break;
+      }
+      case 2: {  // a tie or a step off it: ...5, ...50, ...49, ...51
+        text += std::to_string(random() % 100000);
+        text += kHalves[random() % std::size(kHalves)];
+        digits = 1;
+        break;
+      }
+      default: {  // whole parts of any size up to 15 digits, near 2^32 or a tie
+        std::uint64_t whole = (random() >> (random() % 64)) % 1000000000000000u;
+        if (random() % 4 == 0) whole = (std::uint64_t{1} << 32) - 3 + random() % 6;
+        text += std::to_string(whole);
+        if (random() % 2) {
+          text += kHalves[random() % std::size(kHalves)];
+        } else {
+          text += "." + RandomDigits(random, static_cast<int>(random() % 5));
+        }
+        digits = 1;
+        break;
+      }
+    }
+    if (digits == 0) text += '0';
+    // Grouping commas, where the game puts them or anywhere after the sign.
+    const std::size_t signs = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (random() % 3 == 0) {
+      const std::size_t point = std::min(text.find('.'), text.size());
+      for (std::size_t at = point; at > signs + 3; at -= 3) text.insert(at - 3, ",");
+    } else if (random() % 4 == 0) {
+      text.insert(signs + random() % (text.size() - signs + 1), ",");
+    }
+    const bool plainLocation = i % 4 < 3;
+    compare(text, plainLocation);
+    text[random() % text.size()] = " .,-+0123456789eE%&"[random() % 19];
     compare(text, false);
     if (HasFatalFailure() || HasFailure()) return;
   }

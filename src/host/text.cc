@@ -5,21 +5,6 @@ namespace cartrix::host {
 
 Int16 Length(std::string_view text) { return Int16(static_cast<long long>(text.size())); }
 
-std::string_view Mid(std::string_view text, Int16 start, Int16 count,
-                     const std::source_location& where) {
-  if (start.value() < 1 || count.value() < 0) Fail(kIllegalFunctionCall, where);
-  const std::size_t from = static_cast<std::size_t>(start.value() - 1);
-  if (from >= text.size()) return {};
-  return text.substr(from, static_cast<std::size_t>(count.value()));
-}
-
-std::string_view MidToEnd(std::string_view text, Int16 start, const std::source_location& where) {
-  if (start.value() < 1) Fail(kIllegalFunctionCall, where);
-  const std::size_t from = static_cast<std::size_t>(start.value() - 1);
-  if (from >= text.size()) return {};
-  return text.substr(from);
-}
-
 Int16 Find(Int16 start, std::string_view text, std::string_view pattern,
            const std::source_location& where) {
   if (start.value() < 1) Fail(kIllegalFunctionCall, where);

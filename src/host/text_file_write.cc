@@ -7,6 +7,7 @@
 // losing its pending bytes.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "host/failure.h"
 #include "host/file_failures.h"
@@ -44,35 +45,79 @@ void TextFiles::CutOldContent(Channel& channel) {
 
 namespace {
 
+// Lines up to this long are made on the stack when they go out in pieces.
+constexpr std::size_t kShortLine = 512;
+
+// Copies a short text with a few fixed-size moves that stay inside both the
+// source and the copy, which is cheaper than a loop or a call for the number
+// texts and labels of records; longer texts go by memcpy.
+// Moves the first and the last count bytes of size (count <= size <= 2 x
+// count): the two moves cover all of them.
+template <std::size_t count>
+void CopyEnds(char* out, const char* from, std::size_t size) {
+  char head[count];
+  char tail[count];
+  std::memcpy(head, from, count);
+  std::memcpy(tail, from + size - count, count);
+  std::memcpy(out, head, count);
+  std::memcpy(out + size - count, tail, count);
+}
+
+char* CopyText(char* out, std::string_view text) {
+  const char* const from = text.data();
+  const std::size_t size = text.size();
+  if (size >= 8) {
+    if (size <= 16) {
+      CopyEnds<8>(out, from, size);
+    } else {
+      std::memcpy(out, from, size);
+    }
+  } else if (size >= 4) {
+    CopyEnds<4>(out, from, size);
+  } else if (size > 0) {
+    const char first = from[0];
+    const char middle = from[size / 2];
+    const char last = from[size - 1];
+    out[0] = first;
+    out[size / 2] = middle;
+    out[size - 1] = last;
+  }
+  return out + size;
+}
+
 // Each "&" of the template is a place for the next item. The text before a
 // place is written, then the item; after the last place the template's rest.
 // An item that finds no place left starts the template again on the same
 // line; when the items run out, the line ends at the next place. Then CR LF.
-template <typename EmitByte, typename EmitText>
-void FillLine(std::string_view templ, std::initializer_list<std::string_view> items,
-              EmitByte emitByte, EmitText emitText) {
-  std::size_t at = 0;  // where the template's next piece begins
+// The line goes to out, which has room for it; gives the end of the line.
+char* FillLine(char* out, std::string_view templ, std::initializer_list<std::string_view> items) {
+  const char* const begin = templ.data();
+  const char* const end = begin + templ.size();
+  const char* at = begin;  // where the template's next piece begins
   // Writes the template from at up to the next place or its end; true when a
   // place ended the piece.
   const auto piece = [&] {
-    while (at < templ.size()) {
-      const char byte = templ[at++];
-      if (byte == '&') return true;
-      emitByte(byte);
+    for (; at != end; ++at) {
+      if (*at == '&') {
+        ++at;
+        return true;
+      }
+      *out++ = *at;
     }
     return false;
   };
   bool place = piece();
   for (auto item = items.begin(); item != items.end(); ++item) {
     if (!place && item != items.begin()) {
-      at = 0;
+      at = begin;
       place = piece();
     }
-    emitText(*item);
+    out = CopyText(out, *item);
     place = piece();
   }
-  emitByte('\r');
-  emitByte('\n');
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
 }
 
 }  // namespace
@@ -86,20 +131,22 @@ void TextFiles::FillTemplate(int channel, std::string_view templ,
   std::size_t longest = templ.size() * (items.size() + 1) + 2;
   for (std::string_view item : items) longest += item.size();
   if (longest <= blockSize_ - open.fill) {
-    // The usual record: straight into the buffer, a short copy per piece.
-    char* out = open.buffer.get() + open.fill;
-    FillLine(
-        templ, items, [&out](char byte) { *out++ = byte; },
-        [&out](std::string_view bytes) {
-          for (char byte : bytes) *out++ = byte;
-        });
-    open.fill = static_cast<std::size_t>(out - open.buffer.get());
+    // The usual record: straight into the buffer.
+    char* const start = open.buffer.get() + open.fill;
+    open.fill += static_cast<std::size_t>(FillLine(start, templ, items) - start);
     if (open.fill == blockSize_) WritePending(open);
     return;
   }
-  FillLine(
-      templ, items, [this, &open](char byte) { Put(open, std::string_view(&byte, 1)); },
-      [this, &open](std::string_view bytes) { Put(open, bytes); });
+  // A line longer than the room left: made whole first, then put in block by
+  // block.
+  char shortLine[kShortLine];
+  std::unique_ptr<char[]> longLine;
+  char* line = shortLine;
+  if (longest > sizeof shortLine) {
+    longLine.reset(new char[longest]);
+    line = longLine.get();
+  }
+  Put(open, std::string_view(line, static_cast<std::size_t>(FillLine(line, templ, items) - line)));
 }
 
 }  // namespace cartrix::host

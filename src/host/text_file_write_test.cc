@@ -55,6 +55,26 @@ TEST(FillTemplateTest, FillsPlaces) {
   }
 }
 
+// Items are copied whole whatever their length, one byte or many, beside
+// each other and at a block's end.
+TEST(FillTemplateTest, ItemsOfEveryLength) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string item;
+    for (std::size_t i = 0; i < length; ++i) item += static_cast<char>('A' + i % 26);
+    const std::string other(item.rbegin(), item.rend());
+    for (std::size_t blockSize : {std::size_t{7}, std::size_t{64}, TextFiles::kBlockSize}) {
+      FakePlatform fake;
+      TextFiles files(fake, blockSize);
+      files.OpenChannel(kOut, 2, ChannelMode::kWrite);
+      files.FillTemplate(2, "<&|&>", {item, other});
+      files.FillTemplate(2, "&&", {other, item});
+      files.CloseChannel(2);
+      EXPECT_EQ(fake.Contents(kOut), "<" + item + "|" + other + ">\r\n" + other + item + "\r\n")
+          << length << " in blocks of " << blockSize;
+    }
+  }
+}
+
 TEST(FillTemplateTest, LinesFollowEachOther) {
   FakePlatform fake;
   TextFiles files(fake, 5);

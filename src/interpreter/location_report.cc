@@ -2,6 +2,12 @@
 // numbers, and joined to the chain while a drawing is active.
 #include "interpreter/location_report.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "host/number_parse.h"
 #include "host/number_text.h"
 #include "host/run_ending.h"
 #include "host/text.h"
@@ -9,9 +15,7 @@
 
 namespace cartrix::interpreter {
 
-using host::Find;
 using host::Int16;
-using host::Length;
 using host::Mid;
 
 std::string StripCommas(std::string_view text) {
@@ -25,24 +29,74 @@ std::string StripCommas(std::string_view text) {
 
 namespace {
 
-// Where ".  " closes the third number, searching from start, in the line as
-// if two blanks were appended to it: a period that ends the line (or that only
-// a blank follows) closes it too.
-Int16 FindNumberEnd(Int16 start, std::string_view line) {
-  const Int16 found = Find(start, line, ".  ");
-  if (found.value() > 0) return found;
-  const Int16 length = Length(line);
-  if (line.ends_with(". ") && length - 1 >= start) return length - 1;
-  if (line.ends_with(".") && length >= start) return length;
+// The first index from `from` on that holds byte; npos when there is none.
+// Eight bytes a step where they lie inside the text: in a word XORed with
+// the byte, the byte's places become zero bytes, and the borrow trick marks
+// the lowest zero byte of a word exactly (bytes below it borrow nothing).
+std::size_t FindByte(std::string_view text, std::size_t from, char byte) {
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(byte);
+    for (; size >= 8 && from <= size - 8; from += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + from, 8);
+      word ^= pattern;
+      const std::uint64_t zeros = (word - kOnes) & ~word & kHighs;
+      if (zeros != 0) return from + static_cast<std::size_t>(std::countr_zero(zeros) / 8);
+    }
+  }
+  for (; from < size; ++from) {
+    if (bytes[from] == byte) return from;
+  }
+  return std::string_view::npos;
+}
+
+// The first position, searching from start, of the ", " between two numbers;
+// 0 when there is none. The report's separators and its closing period
+// follow each other, so the three searches of a line together pass over it
+// once.
+Int16 FindSeparator(std::string_view line, Int16 start) {
+  for (std::size_t at = static_cast<std::size_t>(start.value() - 1);
+       (at = FindByte(line, at, ',')) != std::string_view::npos; ++at) {
+    if (at + 1 < line.size() && line[at + 1] == ' ') return Int16(static_cast<long long>(at + 1));
+  }
   return 0;
 }
 
+// Where ".  " closes the third number, searching from start, in the line as
+// if two blanks were appended to it: a period that ends the line (or that only
+// a blank follows) closes it too.
+Int16 FindNumberEnd(std::string_view line, Int16 start) {
+  const std::size_t size = line.size();
+  for (std::size_t at = static_cast<std::size_t>(start.value() - 1);
+       (at = FindByte(line, at, '.')) != std::string_view::npos; ++at) {
+    if ((at + 1 == size || line[at + 1] == ' ') && (at + 2 >= size || line[at + 2] == ' ')) {
+      return Int16(static_cast<long long>(at + 1));
+    }
+  }
+  return 0;
+}
+
+// Room for the number texts of everyday reports without their commas; a
+// longer text is stripped into a string.
+constexpr std::size_t kStrippedRoom = 64;
+
 double Coordinate(std::string_view text) {
-  // Most reports group no thousands: then there are no commas to strip.
-  const double value = text.find(',') == std::string_view::npos
-                           ? host::ParseNumber(text)
-                           : host::ParseNumber(StripCommas(text));
-  return host::RoundLocation(value);
+  // The everyday texts are rounded straight from their digits, commas and all.
+  if (const std::optional<double> whole = host::RoundPlainLocation(text)) return *whole;
+  if (text.size() > kStrippedRoom) {
+    return host::RoundLocation(host::ParseNumber(StripCommas(text)));
+  }
+  char stripped[kStrippedRoom];
+  std::size_t length = 0;
+  for (char c : text) {
+    stripped[length] = c;
+    length += c != ',' ? 1 : 0;
+  }
+  return host::RoundLocation(host::ParseNumber(std::string_view(stripped, length)));
 }
 
 }  // namespace
@@ -52,9 +106,9 @@ void HandleLocation(driver::RunState& run) {
   if (!location.found()) return;
   const std::string_view line = run.line;
   const Int16 s = location.fieldStart;
-  const Int16 c1 = Find(s, line, ", ");
-  const Int16 c2 = Find(c1 + 1, line, ", ");
-  const Int16 e = FindNumberEnd(c2 + 1, line);
+  const Int16 c1 = FindSeparator(line, s);
+  const Int16 c2 = FindSeparator(line, c1 + 1);
+  const Int16 e = FindNumberEnd(line, c2 + 1);
   const std::string_view firstText = Mid(line, s, c1 - s - 1);
   const std::string_view secondText = Mid(line, c1 + 2, c2 - c1 - 3);
   const std::string_view thirdText = Mid(line, c2 + 2, e - c2 - 3);

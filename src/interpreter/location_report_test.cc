@@ -4,16 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <random>
 #include <string>
 
+#include "host/number_text.h"
 #include "host/testing/failure_of.h"
 #include "host/testing/fake_platform.h"
+#include "host/text.h"
 
 namespace cartrix::interpreter {
 namespace {
 
 using host::FailureOf;
 using host::FakePlatform;
+using host::Int16;
 
 constexpr std::string_view kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] Your location is ";
 
@@ -54,6 +60,14 @@ TEST_F(LocationTest, CutsAndRoundsTheThreeNumbers) {
       {"1, 2, 7.5.", 0, 0, 7},
       {"17, 28, 39. ", 1, 2, 3},
       {"abc, xy, z.  ", 0, 0, 0},
+      // Grouping commas in every number, and numbers longer than a word.
+      {"1,234,567.89, -1,356.88, 12,345,678.91.  Your", 1234568, -1357, 12345679},
+      {"123456789012.25, -98765432109.75, 3.00.  x", 123456789012, -98765432110, 3},
+      // A number too long for the quick way, commas and all.
+      {"0" + std::string(80, ',') + "001.55, 2.00, 3.00.  ", 2, 2, 3},
+      // The closing ".  " is looked for only after the second separator.
+      {"1.  2, 3, 4.  ", 1, 0, 0},
+      {"1, 2, 3.5. x.  ", 0, 0, 4},
   };
   for (const Case& c : cases) {
     Report(c.numbers);
@@ -70,6 +84,7 @@ TEST_F(LocationTest, AReportCutShortFails) {
   } cases[] = {
       {"1.00, 2.00", host::kIllegalFunctionCall},             // one separator
       {"1.00, 2.00, 3.00", host::kIllegalFunctionCall},       // no closing period
+      {"1.00, 2.00, 3.00. x", host::kIllegalFunctionCall},    // nor a period at the end
       {", 1.00, 2.00, 3.00.  ", host::kIllegalFunctionCall},  // a separator right after the marker
       {"", host::kIllegalFunctionCall},
       {"1E4000, 2, 3.  ", host::kOverflow},
@@ -77,6 +92,75 @@ TEST_F(LocationTest, AReportCutShortFails) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FailureOf([&] { Report(c.numbers); }), c.failure) << c.numbers;
+  }
+}
+
+// A report read the plain way, step by step as the rules go: the separators
+// with Find (the closing ".  " in the line with two blanks appended), the
+// texts with Mid, their commas stripped, the full reader and the location
+// rounding. Gives the failure raised, or the point.
+struct Reading {
+  int failure = 0;
+  MapPoint point;
+};
+Reading ReadPlainly(const std::string& line, Int16 s) {
+  Reading reading;
+  reading.failure = FailureOf([&] {
+    const Int16 c1 = host::Find(s, line, ", ");
+    const Int16 c2 = host::Find(c1 + 1, line, ", ");
+    const Int16 e = host::Find(c2 + 1, line + "  ", ".  ");
+    const std::string first(host::Mid(line, s, c1 - s - 1));
+    const std::string second(host::Mid(line, c1 + 2, c2 - c1 - 3));
+    const std::string third(host::Mid(line, c2 + 2, e - c2 - 3));
+    const auto coordinate = [](const std::string& text) {
+      return host::RoundLocation(host::ParseNumber(StripCommas(text)));
+    };
+    reading.point = {coordinate(first), coordinate(second), coordinate(third)};
+  });
+  return reading;
+}
+
+// Random report tails, from everyday reports to bytes thrown together, cut
+// and read by the handler as they are read the plain way.
+TEST_F(LocationTest, CutsAsThePlainReadingDoes) {
+  std::mt19937_64 random(7);
+  const auto number = [&] {
+    std::string text = random() % 3 == 0 ? "-" : "";
+    const std::uint64_t whole = random() % 4 == 0 ? random() % 100000000 : random() % 3000;
+    std::string digits = std::to_string(whole);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    text += digits + "." + std::to_string(random() % 10) + std::to_string(random() % 10);
+    return text;
+  };
+  for (int i = 0; i < 100000; ++i) {
+    std::string tail;
+    if (i % 2 == 0) {
+      tail = number() + ", " + number() + ", " + number() + ".  Your orientation is 1.00";
+      if (random() % 4 == 0) tail.resize(random() % (tail.size() + 1));
+      for (int changes = static_cast<int>(random() % 3); changes > 0 && !tail.empty(); --changes) {
+        tail[random() % tail.size()] = "0123456789,. -x"[random() % 15];
+      }
+    } else {
+      for (std::size_t length = random() % 40; length > 0; --length) {
+        tail += "0123456789,,.. -x"[random() % 17];
+      }
+    }
+    const std::string line = std::string(kPrefix) + tail;
+    run.line = line;
+    run.markers = driver::FindMarkers(run.line);
+    const Reading expected = ReadPlainly(line, run.markers.location.fieldStart);
+    ASSERT_EQ(FailureOf([&] { HandleLocation(run); }), expected.failure) << tail;
+    if (expected.failure != 0) continue;
+    const MapPoint& point = run.draw.current;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(point.first),
+              std::bit_cast<std::uint64_t>(expected.point.first))
+        << tail;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(point.second),
+              std::bit_cast<std::uint64_t>(expected.point.second))
+        << tail;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(point.third),
+              std::bit_cast<std::uint64_t>(expected.point.third))
+        << tail;
   }
 }
 

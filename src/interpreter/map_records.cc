@@ -25,20 +25,23 @@ void WriteSegmentRecord(host::TextFiles& files, int channel, const MapPoint& fro
   // The nine number texts side by side in one buffer: a chain of segments is
   // written a record per location line.
   char texts[9 * host::kNumberTextRoom];
-  std::string_view items[9];
-  char* out = texts;
-  const auto add = [&](std::size_t place, char* end) {
-    items[place] = std::string_view(out, static_cast<std::size_t>(end - out));
-    out = end;
+  char* ends[9];
+  ends[0] = host::FormatNumberTo(from.first, texts);
+  ends[1] = host::FormatNumberTo(from.third, ends[0]);
+  ends[2] = host::FormatNumberTo(from.second, ends[1]);
+  ends[3] = host::FormatNumberTo(to.first, ends[2]);
+  ends[4] = host::FormatNumberTo(to.third, ends[3]);
+  ends[5] = host::FormatNumberTo(to.second, ends[4]);
+  ends[6] = host::FormatIntegerTo(colour.red, ends[5]);
+  ends[7] = host::FormatIntegerTo(colour.green, ends[6]);
+  ends[8] = host::FormatIntegerTo(colour.blue, ends[7]);
+  const auto item = [&](std::size_t place) {
+    const char* const start = place == 0 ? texts : ends[place - 1];
+    return std::string_view(start, static_cast<std::size_t>(ends[place] - start));
   };
-  const double coordinates[] = {from.first, from.third, from.second, to.first, to.third, to.second};
-  for (std::size_t i = 0; i < 6; ++i) add(i, host::FormatNumberTo(coordinates[i], out));
-  add(6, host::FormatIntegerTo(colour.red, out));
-  add(7, host::FormatIntegerTo(colour.green, out));
-  add(8, host::FormatIntegerTo(colour.blue, out));
   files.FillTemplate(
       channel, "L &, &, &, &, &, &, &, &, &",
-      {items[0], items[1], items[2], items[3], items[4], items[5], items[6], items[7], items[8]});
+      {item(0), item(1), item(2), item(3), item(4), item(5), item(6), item(7), item(8)});
 }
 
 }  // namespace cartrix::interpreter
