@@ -154,7 +154,8 @@ alignas(16) constexpr char kEndsTable[16] = {'\0',       kFreeEntry, kFreeEntry,
                                              kFreeEntry, kFreeEntry, kEndOfFileMark, kFreeEntry,
                                              kFreeEntry, kFreeEntry, kFreeEntry,     kFreeEntry};
 
-// The same test on 32 bytes a half step, two halves a step.
+// The same test on 32 bytes a quarter step, four quarters a step: a step
+// with no hit at all costs one test of the four quarters together.
 struct Avx2Probe {
   __m256i first, values, ends, lineFeed, carriageReturn;
 };
@@ -168,9 +169,8 @@ __attribute__((target("avx2"))) inline __m256i InTable(__m256i bytes, __m256i ta
   return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
-__attribute__((target("avx2"))) inline std::uint32_t HitsAvx2(const char* bytes, std::size_t at,
-                                                              std::size_t offset,
-                                                              const Avx2Probe& v) {
+__attribute__((target("avx2"))) inline __m256i HitsAvx2(const char* bytes, std::size_t at,
+                                                        std::size_t offset, const Avx2Probe& v) {
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
   const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at - 1));
   const __m256i ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + offset));
@@ -178,8 +178,13 @@ __attribute__((target("avx2"))) inline std::uint32_t HitsAvx2(const char* bytes,
       _mm256_and_si256(_mm256_cmpeq_epi8(here, v.first), InTable(ahead, v.values));
   const __m256i bareLineFeed = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, v.carriageReturn),
                                                    _mm256_cmpeq_epi8(here, v.lineFeed));
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(
-      _mm256_or_si256(_mm256_or_si256(needleHit, bareLineFeed), InTable(here, v.ends))));
+  return _mm256_or_si256(_mm256_or_si256(needleHit, bareLineFeed), InTable(here, v.ends));
+}
+
+// The hits of two quarters as one mask.
+__attribute__((target("avx2"))) inline std::uint64_t MaskOf(__m256i low, __m256i high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
 }
 
 __attribute__((target("avx2"))) std::size_t ScanAvx2(const char* bytes, std::size_t& from,
@@ -189,15 +194,19 @@ __attribute__((target("avx2"))) std::size_t ScanAvx2(const char* bytes, std::siz
                     _mm256_set1_epi8('\n'), _mm256_set1_epi8('\r')};
   const std::size_t offset = probe.offset;
   std::size_t at = from;
-  for (; end - at >= 64 + offset; at += 64) {
-    const std::uint64_t hits =
-        HitsAvx2(bytes, at, offset, v) |
-        (static_cast<std::uint64_t>(HitsAvx2(bytes, at + 32, offset, v)) << 32);
-    if (hits != 0) {
-      if (const std::size_t stop = FirstStop(hits, at, bytes, end, needle); stop != end) {
-        from = at;
-        return stop;
-      }
+  for (; end - at >= 128 + offset; at += 128) {
+    const __m256i hits0 = HitsAvx2(bytes, at, offset, v);
+    const __m256i hits1 = HitsAvx2(bytes, at + 32, offset, v);
+    const __m256i hits2 = HitsAvx2(bytes, at + 64, offset, v);
+    const __m256i hits3 = HitsAvx2(bytes, at + 96, offset, v);
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(hits0, hits1), _mm256_or_si256(hits2, hits3));
+    if (_mm256_testz_si256(any, any)) continue;
+    std::size_t stop = FirstStop(MaskOf(hits0, hits1), at, bytes, end, needle);
+    if (stop == end) stop = FirstStop(MaskOf(hits2, hits3), at + 64, bytes, end, needle);
+    if (stop != end) {
+      from = at;
+      return stop;
     }
   }
   from = at;
