@@ -8,6 +8,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -28,14 +30,52 @@ inline bool BeginsWith(const char* text, std::size_t available, std::string_view
   return true;
 }
 
-inline bool NeedleAt(const char* bytes, std::size_t at, std::size_t end, const Needle& needle) {
+inline std::uint64_t WordAt(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Whether the start followed by tail stands at `at` from its byte `skip` on
+// (the bytes before are known to match), as far as end lets it be seen; the
+// start must be seen whole.
+bool MatchFrom(const char* bytes, std::size_t at, std::size_t end, std::string_view start,
+               std::string_view tail, std::size_t skip) {
   const std::size_t available = end - at;
-  if (available < needle.start.size() || !BeginsWith(bytes + at, available, needle.start)) {
+  if (available < start.size()) return false;
+  if (skip < start.size() && !BeginsWith(bytes + at + skip, available - skip, start.substr(skip))) {
     return false;
   }
-  const std::size_t after = at + needle.start.size();
+  const std::size_t inTail = skip > start.size() ? skip - start.size() : 0;
+  if (inTail >= tail.size()) return true;
+  const std::size_t after = at + start.size() + inTail;
+  return BeginsWith(bytes + after, end - after, tail.substr(inTail));
+}
+
+// The needle's words cover its first bytes; the rest is compared byte by byte.
+constexpr std::size_t kCovered = NeedleWords::kWordsPerTail * sizeof(std::uint64_t);
+
+inline bool NeedleAt(const char* bytes, std::size_t at, std::size_t end, const Needle& needle) {
+  const NeedleWords& words = needle.words;
+  if (words.count > 0 && end - at >= kCovered) {
+    // Mostly nothing but the first word is needed to tell.
+    const std::uint64_t first = WordAt(bytes + at);
+    bool any = false;
+    for (std::size_t i = 0; i < NeedleWords::kMostTails; ++i) {
+      any |= (first & words.mask[i][0]) == words.word[i][0];
+    }
+    if (!any) return false;
+    for (std::size_t i = 0; i < words.count; ++i) {
+      bool same = true;
+      for (std::size_t k = 0; k < NeedleWords::kWordsPerTail && same; ++k) {
+        same = (WordAt(bytes + at + k * sizeof first) & words.mask[i][k]) == words.word[i][k];
+      }
+      if (same && MatchFrom(bytes, at, end, needle.start, needle.tails[i], kCovered)) return true;
+    }
+    return false;
+  }
   for (std::string_view tail : needle.tails) {
-    if (BeginsWith(bytes + after, end - after, tail)) return true;
+    if (MatchFrom(bytes, at, end, needle.start, tail, 0)) return true;
   }
   return false;
 }
@@ -91,6 +131,25 @@ NeedleProbe ProbeOf(std::string_view start, std::span<const std::string_view> ta
     if (AddValue(probe, start[k])) return probe;
   }
   return NeedleProbe{};
+}
+
+NeedleWords WordsOf(std::string_view start, std::span<const std::string_view> tails) {
+  NeedleWords words;
+  for (auto& word : words.word) word[0] = 1;  // with a mask of 0: matches nothing
+  if (tails.size() > NeedleWords::kMostTails) return words;
+  for (std::string_view tail : tails) {
+    char bytes[kCovered] = {};
+    char mask[kCovered] = {};
+    const std::string whole = std::string(start) + std::string(tail);
+    for (std::size_t i = 0; i < kCovered && i < whole.size(); ++i) {
+      bytes[i] = whole[i];
+      mask[i] = '\xFF';
+    }
+    std::memcpy(words.word[words.count], bytes, sizeof bytes);
+    std::memcpy(words.mask[words.count], mask, sizeof mask);
+    ++words.count;
+  }
+  return words;
 }
 
 // Hands each hit of a step's mask, in order, to the close look; the position
@@ -222,7 +281,7 @@ bool HasAvx2() {
 }  // namespace
 
 Needle::Needle(std::string_view start, std::span<const std::string_view> tails)
-    : start(start), tails(tails), probe(ProbeOf(start, tails)) {}
+    : start(start), tails(tails), probe(ProbeOf(start, tails)), words(WordsOf(start, tails)) {}
 
 std::size_t FindLineByte(const char* bytes, std::size_t from, std::size_t end) {
   std::size_t at = from;

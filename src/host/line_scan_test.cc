@@ -71,12 +71,16 @@ std::size_t ReferenceLastCarriageReturn(std::string_view bytes, std::size_t from
 // last common place (the markers), an earlier place because the last one's
 // bytes share their low four bits ('q' and 'a'), the start because the tails
 // differ in too many ways, the start because the tails hold bytes from 80h
-// up, and none at all.
+// up, and none at all. And needles that the close look takes in other ways:
+// a start longer than a word, a tail that ends within the start's word, and
+// more tails than it has words for.
 constexpr std::string_view kNibbleTails[] = {"xq", "xa"};
 constexpr std::string_view kManyTails[] = {"c1", "d2", "e3", "f4"};
 constexpr std::string_view kHighTails[] = {"\xE9t\xE9", "r"};
 constexpr std::string_view kHighOnlyTails[] = {"\xE0"};
 constexpr std::string_view kEmptyTail[] = {""};
+constexpr std::string_view kAfterLongStart[] = {"ntered ", "", "x"};
+constexpr std::string_view kFiveTails[] = {"1", "22", "333", "4444", "55555"};
 const Needle kScanNeedles[] = {
     kNeedle,
     {"ab", kNibbleTails},
@@ -84,10 +88,13 @@ const Needle kScanNeedles[] = {
     {"] You", kHighTails},
     {"\xC3\xA9", kHighOnlyTails},
     {"] Y", kEmptyTail},
+    {"] You have e", kAfterLongStart},
+    {"cd", kFiveTails},
 };
 
-// Random bytes made of those needles, whole and in pieces, line ends, NULs,
-// marks and runs of plain text long enough for whole vector steps.
+// Random bytes made of those needles, whole, in pieces and with one byte
+// changed, line ends, NULs, marks and runs of plain text long enough for
+// whole vector steps.
 std::string RandomBuffer(std::mt19937& random) {
   static const std::vector<std::string> pieces = [] {
     std::vector<std::string> made = {
@@ -97,9 +104,15 @@ std::string RandomBuffer(std::mt19937& random) {
       made.emplace_back(needle.start);
       made.emplace_back(needle.start.substr(0, needle.start.size() - 1));
       for (std::string_view tail : needle.tails) {
-        made.push_back(std::string(needle.start) + std::string(tail));
+        const std::string whole = std::string(needle.start) + std::string(tail);
+        made.push_back(whole);
         made.emplace_back(tail);
         made.emplace_back(tail.substr(0, tail.size() / 2));
+        // Near misses: the needle with one byte changed.
+        for (std::size_t at = 1; at < whole.size(); ++at) {
+          made.push_back(whole);
+          made.back()[at] = '#';
+        }
       }
     }
     return made;
@@ -113,7 +126,7 @@ std::string RandomBuffer(std::mt19937& random) {
 
 TEST(LineScan, FindLineStopKeepsToItsDefinition) {
   std::mt19937 random(7);
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < 400; ++i) {
     const std::string buffer = RandomBuffer(random);
     // Every start, and ends cut anywhere: a cut tail, a cut vector step.
     const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, buffer.size())(random);
