@@ -272,6 +272,27 @@ __attribute__((target("avx2"))) std::size_t ScanAvx2(const char* bytes, std::siz
   return end;
 }
 
+// CR, LF and NUL as a shuffle table; the end-of-file mark shares its low four
+// bits with LF and is tested apart.
+alignas(16) constexpr char kLineBytesTable[16] = {
+    '\0',       kFreeEntry, kFreeEntry, kFreeEntry, kFreeEntry, kFreeEntry, kFreeEntry, kFreeEntry,
+    kFreeEntry, kFreeEntry, '\n',       kFreeEntry, kFreeEntry, '\r',       kFreeEntry, kFreeEntry};
+
+// FindLineByte's steps of 32 bytes from at on, while a whole step lies before
+// end. Gives the line byte, or end with at moved past the steps taken.
+__attribute__((target("avx2"))) std::size_t FindLineByteAvx2(const char* bytes, std::size_t& at,
+                                                             std::size_t end) {
+  const __m256i lineBytes = Table(kLineBytesTable);
+  const __m256i mark = _mm256_set1_epi8(kEndOfFileMark);
+  for (; end - at >= 32; at += 32) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const auto hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(InTable(here, lineBytes), _mm256_cmpeq_epi8(here, mark))));
+    if (hits != 0) return at + static_cast<std::size_t>(std::countr_zero(hits));
+  }
+  return end;
+}
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -285,6 +306,11 @@ Needle::Needle(std::string_view start, std::span<const std::string_view> tails)
 
 std::size_t FindLineByte(const char* bytes, std::size_t from, std::size_t end) {
   std::size_t at = from;
+#if defined(CARTRIX_HAS_AVX2_SCAN)
+  if (HasAvx2()) {
+    if (const std::size_t stop = FindLineByteAvx2(bytes, at, end); stop != end) return stop;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i carriageReturn = _mm_set1_epi8('\r');
   const __m128i lineFeed = _mm_set1_epi8('\n');
