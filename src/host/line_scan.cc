@@ -335,11 +335,21 @@ std::size_t FindLastCarriageReturn(const char* bytes, std::size_t from, std::siz
   std::size_t at = end;
 #if defined(__SSE2__)
   const __m128i carriageReturn = _mm_set1_epi8('\r');
-  for (; at - from >= 16; at -= 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 16));
-    const auto hits =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, carriageReturn)));
-    if (hits != 0) return at - 1 - static_cast<std::size_t>(std::countl_zero(hits) - 16);
+  const auto hitsAt = [&](std::size_t step) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + step));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, carriageReturn)));
+  };
+  // The last CR of a step's hits, which lie in its low 16 bits.
+  const auto last = [](std::size_t step, std::uint32_t hits) {
+    return step + 31 - static_cast<std::size_t>(std::countl_zero(hits));
+  };
+  if (end - from >= 16) {
+    for (; at - from >= 16; at -= 16) {
+      if (const std::uint32_t hits = hitsAt(at - 16); hits != 0) return last(at - 16, hits);
+    }
+    // The bytes left at from: a step from there, less the bytes already seen.
+    const std::uint32_t hits = hitsAt(from) & ((1u << (at - from)) - 1);
+    return hits != 0 ? last(from, hits) : end;
   }
 #endif
   while (at > from) {
@@ -354,7 +364,7 @@ std::size_t FindLineStop(const char* bytes, std::size_t from, std::size_t end,
   // At the start of a line even a line feed is no line end's partner.
   const char first = bytes[from];
   if (first == '\0' || first == kEndOfFileMark || first == '\n' ||
-      NeedleAt(bytes, from, end, needle)) {
+      (first == needle.start.front() && NeedleAt(bytes, from, end, needle))) {
     return from;
   }
   std::size_t at = from + 1;
