@@ -347,8 +347,9 @@ std::size_t FindLastCarriageReturn(const char* bytes, std::size_t from, std::siz
     for (; at - from >= 16; at -= 16) {
       if (const std::uint32_t hits = hitsAt(at - 16); hits != 0) return last(at - 16, hits);
     }
-    // The bytes left at from: a step from there, less the bytes already seen.
-    const std::uint32_t hits = hitsAt(from) & ((1u << (at - from)) - 1);
+    // The bytes left at from: a step from there, which overlaps bytes already
+    // seen to hold no CR.
+    const std::uint32_t hits = hitsAt(from);
     return hits != 0 ? last(from, hits) : end;
   }
 #endif
