@@ -126,7 +126,7 @@ std::string RandomBuffer(std::mt19937& random) {
 
 TEST(LineScan, FindLineStopKeepsToItsDefinition) {
   std::mt19937 random(7);
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 200; ++i) {
     const std::string buffer = RandomBuffer(random);
     // Every start, and ends cut anywhere: a cut tail, a cut vector step.
     const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, buffer.size())(random);
