@@ -8,8 +8,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
-#include <string>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -30,52 +28,14 @@ inline bool BeginsWith(const char* text, std::size_t available, std::string_view
   return true;
 }
 
-inline std::uint64_t WordAt(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// Whether the start followed by tail stands at `at` from its byte `skip` on
-// (the bytes before are known to match), as far as end lets it be seen; the
-// start must be seen whole.
-bool MatchFrom(const char* bytes, std::size_t at, std::size_t end, std::string_view start,
-               std::string_view tail, std::size_t skip) {
-  const std::size_t available = end - at;
-  if (available < start.size()) return false;
-  if (skip < start.size() && !BeginsWith(bytes + at + skip, available - skip, start.substr(skip))) {
-    return false;
-  }
-  const std::size_t inTail = skip > start.size() ? skip - start.size() : 0;
-  if (inTail >= tail.size()) return true;
-  const std::size_t after = at + start.size() + inTail;
-  return BeginsWith(bytes + after, end - after, tail.substr(inTail));
-}
-
-// The needle's words cover its first bytes; the rest is compared byte by byte.
-constexpr std::size_t kCovered = NeedleWords::kWordsPerTail * sizeof(std::uint64_t);
-
 inline bool NeedleAt(const char* bytes, std::size_t at, std::size_t end, const Needle& needle) {
-  const NeedleWords& words = needle.words;
-  if (words.count > 0 && end - at >= kCovered) {
-    // Mostly nothing but the first word is needed to tell.
-    const std::uint64_t first = WordAt(bytes + at);
-    bool any = false;
-    for (std::size_t i = 0; i < NeedleWords::kMostTails; ++i) {
-      any |= (first & words.mask[i][0]) == words.word[i][0];
-    }
-    if (!any) return false;
-    for (std::size_t i = 0; i < words.count; ++i) {
-      bool same = true;
-      for (std::size_t k = 0; k < NeedleWords::kWordsPerTail && same; ++k) {
-        same = (WordAt(bytes + at + k * sizeof first) & words.mask[i][k]) == words.word[i][k];
-      }
-      if (same && MatchFrom(bytes, at, end, needle.start, needle.tails[i], kCovered)) return true;
-    }
+  const std::size_t available = end - at;
+  if (available < needle.start.size() || !BeginsWith(bytes + at, available, needle.start)) {
     return false;
   }
+  const std::size_t after = at + needle.start.size();
   for (std::string_view tail : needle.tails) {
-    if (MatchFrom(bytes, at, end, needle.start, tail, 0)) return true;
+    if (BeginsWith(bytes + after, end - after, tail)) return true;
   }
   return false;
 }
@@ -131,25 +91,6 @@ NeedleProbe ProbeOf(std::string_view start, std::span<const std::string_view> ta
     if (AddValue(probe, start[k])) return probe;
   }
   return NeedleProbe{};
-}
-
-NeedleWords WordsOf(std::string_view start, std::span<const std::string_view> tails) {
-  NeedleWords words;
-  for (auto& word : words.word) word[0] = 1;  // with a mask of 0: matches nothing
-  if (tails.size() > NeedleWords::kMostTails) return words;
-  for (std::string_view tail : tails) {
-    char bytes[kCovered] = {};
-    char mask[kCovered] = {};
-    const std::string whole = std::string(start) + std::string(tail);
-    for (std::size_t i = 0; i < kCovered && i < whole.size(); ++i) {
-      bytes[i] = whole[i];
-      mask[i] = '\xFF';
-    }
-    std::memcpy(words.word[words.count], bytes, sizeof bytes);
-    std::memcpy(words.mask[words.count], mask, sizeof mask);
-    ++words.count;
-  }
-  return words;
 }
 
 // Hands each hit of a step's mask, in order, to the close look; the position
@@ -213,8 +154,7 @@ alignas(16) constexpr char kEndsTable[16] = {'\0',       kFreeEntry, kFreeEntry,
                                              kFreeEntry, kFreeEntry, kEndOfFileMark, kFreeEntry,
                                              kFreeEntry, kFreeEntry, kFreeEntry,     kFreeEntry};
 
-// The same test on 32 bytes a quarter step, four quarters a step: a step
-// with no hit at all costs one test of the four quarters together.
+// The same test on 32 bytes a half step, two halves a step.
 struct Avx2Probe {
   __m256i first, values, ends, lineFeed, carriageReturn;
 };
@@ -228,8 +168,9 @@ __attribute__((target("avx2"))) inline __m256i InTable(__m256i bytes, __m256i ta
   return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
-__attribute__((target("avx2"))) inline __m256i HitsAvx2(const char* bytes, std::size_t at,
-                                                        std::size_t offset, const Avx2Probe& v) {
+__attribute__((target("avx2"))) inline std::uint32_t HitsAvx2(const char* bytes, std::size_t at,
+                                                              std::size_t offset,
+                                                              const Avx2Probe& v) {
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
   const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at - 1));
   const __m256i ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + offset));
@@ -237,13 +178,8 @@ __attribute__((target("avx2"))) inline __m256i HitsAvx2(const char* bytes, std::
       _mm256_and_si256(_mm256_cmpeq_epi8(here, v.first), InTable(ahead, v.values));
   const __m256i bareLineFeed = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, v.carriageReturn),
                                                    _mm256_cmpeq_epi8(here, v.lineFeed));
-  return _mm256_or_si256(_mm256_or_si256(needleHit, bareLineFeed), InTable(here, v.ends));
-}
-
-// The hits of two quarters as one mask.
-__attribute__((target("avx2"))) inline std::uint64_t MaskOf(__m256i low, __m256i high) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+      _mm256_or_si256(_mm256_or_si256(needleHit, bareLineFeed), InTable(here, v.ends))));
 }
 
 __attribute__((target("avx2"))) std::size_t ScanAvx2(const char* bytes, std::size_t& from,
@@ -253,19 +189,15 @@ __attribute__((target("avx2"))) std::size_t ScanAvx2(const char* bytes, std::siz
                     _mm256_set1_epi8('\n'), _mm256_set1_epi8('\r')};
   const std::size_t offset = probe.offset;
   std::size_t at = from;
-  for (; end - at >= 128 + offset; at += 128) {
-    const __m256i hits0 = HitsAvx2(bytes, at, offset, v);
-    const __m256i hits1 = HitsAvx2(bytes, at + 32, offset, v);
-    const __m256i hits2 = HitsAvx2(bytes, at + 64, offset, v);
-    const __m256i hits3 = HitsAvx2(bytes, at + 96, offset, v);
-    const __m256i any =
-        _mm256_or_si256(_mm256_or_si256(hits0, hits1), _mm256_or_si256(hits2, hits3));
-    if (_mm256_testz_si256(any, any)) continue;
-    std::size_t stop = FirstStop(MaskOf(hits0, hits1), at, bytes, end, needle);
-    if (stop == end) stop = FirstStop(MaskOf(hits2, hits3), at + 64, bytes, end, needle);
-    if (stop != end) {
-      from = at;
-      return stop;
+  for (; end - at >= 64 + offset; at += 64) {
+    const std::uint64_t hits =
+        HitsAvx2(bytes, at, offset, v) |
+        (static_cast<std::uint64_t>(HitsAvx2(bytes, at + 32, offset, v)) << 32);
+    if (hits != 0) {
+      if (const std::size_t stop = FirstStop(hits, at, bytes, end, needle); stop != end) {
+        from = at;
+        return stop;
+      }
     }
   }
   from = at;
@@ -302,7 +234,7 @@ bool HasAvx2() {
 }  // namespace
 
 Needle::Needle(std::string_view start, std::span<const std::string_view> tails)
-    : start(start), tails(tails), probe(ProbeOf(start, tails)), words(WordsOf(start, tails)) {}
+    : start(start), tails(tails), probe(ProbeOf(start, tails)) {}
 
 std::size_t FindLineByte(const char* bytes, std::size_t from, std::size_t end) {
   std::size_t at = from;

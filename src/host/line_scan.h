@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -26,20 +25,6 @@ struct NeedleProbe {
   alignas(16) char table[16] = {};
 };
 
-// The close look at a place the probe lets through, as a few word
-// comparisons: the first sixteen bytes of the start followed by each tail (or
-// all of them when fewer), as two words and their masks of the bytes they
-// hold. A needle with more tails than there are words for is looked at byte
-// by byte (count 0). The free words match nothing.
-struct NeedleWords {
-  static constexpr std::size_t kMostTails = 4;
-  static constexpr std::size_t kWordsPerTail = 2;
-
-  std::size_t count = 0;
-  std::uint64_t word[kMostTails][kWordsPerTail] = {};
-  std::uint64_t mask[kMostTails][kWordsPerTail] = {};
-};
-
 // What a caller looks for: a start of at least two bytes followed by one of
 // a few tails. A tail that the end of the bytes cuts off counts as found. The
 // start and the tails are the caller's and must outlive the needle.
@@ -48,9 +33,7 @@ struct Needle {
 
   std::string_view start;
   std::span<const std::string_view> tails;
-  // Made once, here, for every scan with this needle.
-  NeedleProbe probe;
-  NeedleWords words;
+  NeedleProbe probe;  // chosen once, here, for every scan with this needle
 };
 
 // The first position in [from, end) of bytes that holds a NUL, an end-of-file

@@ -71,9 +71,7 @@ std::size_t ReferenceLastCarriageReturn(std::string_view bytes, std::size_t from
 // last common place (the markers), an earlier place because the last one's
 // bytes share their low four bits ('q' and 'a'), the start because the tails
 // differ in too many ways, the start because the tails hold bytes from 80h
-// up, and none at all. And needles that the close look takes in other ways:
-// a start longer than a word, a tail that ends within the start's word, and
-// more tails than it has words for.
+// up, and none at all; and a long start and many tails.
 constexpr std::string_view kNibbleTails[] = {"xq", "xa"};
 constexpr std::string_view kManyTails[] = {"c1", "d2", "e3", "f4"};
 constexpr std::string_view kHighTails[] = {"\xE9t\xE9", "r"};
