@@ -1,8 +1,11 @@
 // Micro-benchmarks of the buffer scans over a log of everyday lines: how fast
 // whole lines go by with the needle of the log markers and with one that never
-// matches, and how fast the end of each line is found.
+// matches, the same on blocks as reading hands them over, and how fast the
+// end of each line is found.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -111,6 +114,28 @@ void BM_ScanNeedleThatNeverMatches(benchmark::State& state) {
   Scan(state, Needle{"] Zzzz", kNoTails});
 }
 
+// The scan as reading meets it: blocks of 64 KiB copied fresh into one read
+// buffer (the copy is timed too), from a log too long to stay in a cache or to
+// teach the branch predictor where its hits are. Over one short text scanned
+// again and again, a scan can look faster than it is on a real log.
+void BM_ScanFreshBlocks(benchmark::State& state) {
+  const Needle needle{"] You", kMarkerTails};
+  const std::string log = EverydayLines(32 << 20);
+  constexpr std::size_t kBlock = 64 * 1024;
+  std::vector<char> block(kBlock);
+  for (auto _ : state) {
+    for (std::size_t from = 0; from < log.size(); from += kBlock) {
+      const std::size_t size = std::min(kBlock, log.size() - from);
+      std::memcpy(block.data(), log.data() + from, size);
+      for (std::size_t at = 0; at < size;) {
+        at = FindLineStop(block.data(), at, size, needle);
+        if (at < size) at = FindLineByte(block.data(), at, size) + 2;
+      }
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+
 // Every line end in turn, as reading every line would find them.
 void BM_FindEachLineEnd(benchmark::State& state) {
   const std::string text = EverydayLines(256 * 1024);
@@ -124,6 +149,7 @@ void BM_FindEachLineEnd(benchmark::State& state) {
 
 BENCHMARK(BM_ScanMarkerNeedle);
 BENCHMARK(BM_ScanNeedleThatNeverMatches);
+BENCHMARK(BM_ScanFreshBlocks);
 BENCHMARK(BM_FindEachLineEnd);
 
 }  // namespace
