@@ -1,8 +1,9 @@
-// The buffer scan: 64 bytes a step with AVX2 where the processor has it, 16
+// The buffer scans: 64 bytes a step with AVX2 where the processor has it, 16
 // with SSE2 (every x86-64 processor has that), a byte a step elsewhere. A
-// step tests three things at once: a NUL, a line feed not behind a carriage
-// return, and the needle's first and last bytes in their places; only the
-// hits are looked at closely.
+// step of the line stop scan tests four things at once: a NUL or an
+// end-of-file mark, a line feed not behind a carriage return, and the needle's
+// first byte with one probe byte in its place; only the hits are looked at
+// closely.
 #include "host/line_scan.h"
 
 #include <bit>
@@ -14,6 +15,8 @@
 
 namespace cartrix::host {
 namespace {
+
+constexpr char kEndOfFileMark = '\x1A';
 
 // Whether text, of which `available` bytes can be looked at, begins with
 // prefix, or with as much of it as there is room for.
@@ -40,35 +43,54 @@ inline bool NeedleAt(const char* bytes, std::size_t at, std::size_t end, const N
 // Whether position at (> from) stops the scan.
 inline bool StopsAt(const char* bytes, std::size_t at, std::size_t end, const Needle& needle) {
   const char byte = bytes[at];
-  if (byte == '\0' || (byte == '\n' && bytes[at - 1] != '\r')) return true;
+  if (byte == '\0' || byte == kEndOfFileMark || (byte == '\n' && bytes[at - 1] != '\r')) {
+    return true;
+  }
   return NeedleAt(bytes, at, end, needle);
 }
 
-// The byte a step tests besides the needle's first: where it stands from the
-// first, and the one or two values it may have (the second repeats the first
-// when there is one). That is each tail's third byte, or the start's last byte
-// when a tail is shorter or the tails' third bytes take more than two values.
-struct Probe {
-  std::size_t offset;
-  char one;
-  char other;
-};
+// A free table entry: no byte below 80h equals it, and the byte shuffle that
+// looks the table up gives 0 for a byte from 80h up.
+constexpr char kFreeEntry = '\x80';
 
-Probe ProbeOf(const Needle& needle) {
-  constexpr std::size_t kTailByte = 2;
-  const Probe plain{needle.start.size() - 1, needle.start.back(), needle.start.back()};
-  if (needle.tails.empty()) return plain;
-  Probe probe{needle.start.size() + kTailByte, 0, 0};
-  std::size_t values = 0;
-  for (std::string_view tail : needle.tails) {
-    if (tail.size() <= kTailByte) return plain;
-    const char byte = tail[kTailByte];
-    if (values > 0 && (byte == probe.one || byte == probe.other)) continue;
-    if (values == 2) return plain;
-    (values++ == 0 ? probe.one : probe.other) = byte;
-    if (values == 1) probe.other = byte;
+// Adds a value to the probe; false when the probe cannot hold it.
+bool AddValue(NeedleProbe& probe, char value) {
+  if (static_cast<unsigned char>(value) >= 0x80) return false;
+  char& entry = probe.table[value & 0x0F];
+  if (entry == value) return true;
+  if (entry != kFreeEntry || probe.count == NeedleProbe::kMostValues) return false;
+  entry = value;
+  probe.values[probe.count++] = value;
+  for (std::size_t i = probe.count; i < NeedleProbe::kMostValues; ++i) {
+    probe.values[i] = probe.values[0];
   }
+  return true;
+}
+
+NeedleProbe EmptyProbe(std::size_t offset) {
+  NeedleProbe probe;
+  probe.offset = offset;
+  for (char& entry : probe.table) entry = kFreeEntry;
   return probe;
+}
+
+// Lines that begin alike part late, so the deepest place that every tail
+// reaches is tried first, then shallower ones, then the start's own bytes
+// from its last.
+NeedleProbe ProbeOf(std::string_view start, std::span<const std::string_view> tails) {
+  std::size_t reach = tails.empty() ? 0 : tails.front().size();
+  for (std::string_view tail : tails) reach = tail.size() < reach ? tail.size() : reach;
+  for (std::size_t k = reach; k-- > 0;) {
+    NeedleProbe probe = EmptyProbe(start.size() + k);
+    bool fits = true;
+    for (std::string_view tail : tails) fits = fits && AddValue(probe, tail[k]);
+    if (fits) return probe;
+  }
+  for (std::size_t k = start.size(); k-- > 0;) {
+    NeedleProbe probe = EmptyProbe(k);
+    if (AddValue(probe, start[k])) return probe;
+  }
+  return NeedleProbe{};
 }
 
 // Hands each hit of a step's mask, in order, to the close look; the position
@@ -84,16 +106,18 @@ inline std::size_t FirstStop(std::uint64_t hits, std::size_t at, const char* byt
 }
 
 #if defined(__SSE2__)
-// The steps of 16 bytes from at on, while a whole step and the needle's last
-// byte behind it lie before end; at >= 1. Gives the stop, or end with at
-// moved past the steps taken.
-std::size_t ScanSse2(const char* bytes, std::size_t& from, std::size_t end, const Needle& needle,
-                     const Probe& probe) {
+// The steps of 16 bytes from at on, while a whole step and the probe byte
+// behind it lie before end; at >= 1. Gives the stop, or end with at moved
+// past the steps taken.
+std::size_t ScanSse2(const char* bytes, std::size_t& from, std::size_t end, const Needle& needle) {
+  const NeedleProbe& probe = needle.probe;
   const std::size_t offset = probe.offset;
   const __m128i first = _mm_set1_epi8(needle.start.front());
-  const __m128i one = _mm_set1_epi8(probe.one);
-  const __m128i other = _mm_set1_epi8(probe.other);
+  const __m128i value0 = _mm_set1_epi8(probe.values[0]);
+  const __m128i value1 = _mm_set1_epi8(probe.values[1]);
+  const __m128i value2 = _mm_set1_epi8(probe.values[2]);
   const __m128i nul = _mm_setzero_si128();
+  const __m128i mark = _mm_set1_epi8(kEndOfFileMark);
   const __m128i lineFeed = _mm_set1_epi8('\n');
   const __m128i carriageReturn = _mm_set1_epi8('\r');
   std::size_t at = from;
@@ -101,12 +125,15 @@ std::size_t ScanSse2(const char* bytes, std::size_t& from, std::size_t end, cons
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 1));
     const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + offset));
-    const __m128i probed = _mm_or_si128(_mm_cmpeq_epi8(ahead, one), _mm_cmpeq_epi8(ahead, other));
+    const __m128i probed =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(ahead, value0), _mm_cmpeq_epi8(ahead, value1)),
+                     _mm_cmpeq_epi8(ahead, value2));
     const __m128i needleHit = _mm_and_si128(_mm_cmpeq_epi8(here, first), probed);
     const __m128i bareLineFeed =
         _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturn), _mm_cmpeq_epi8(here, lineFeed));
-    const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(needleHit, bareLineFeed), _mm_cmpeq_epi8(here, nul))));
+    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(here, nul), _mm_cmpeq_epi8(here, mark));
+    const auto hits = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(needleHit, bareLineFeed), ends)));
     if (hits != 0) {
       if (const std::size_t stop = FirstStop(hits, at, bytes, end, needle); stop != end) {
         from = at;
@@ -121,10 +148,25 @@ std::size_t ScanSse2(const char* bytes, std::size_t& from, std::size_t end, cons
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define CARTRIX_HAS_AVX2_SCAN 1
+// NUL and the end-of-file mark as a shuffle table: 00h at 0, 1Ah at 0Ah.
+alignas(16) constexpr char kEndsTable[16] = {'\0',       kFreeEntry, kFreeEntry,     kFreeEntry,
+                                             kFreeEntry, kFreeEntry, kFreeEntry,     kFreeEntry,
+                                             kFreeEntry, kFreeEntry, kEndOfFileMark, kFreeEntry,
+                                             kFreeEntry, kFreeEntry, kFreeEntry,     kFreeEntry};
+
 // The same test on 32 bytes a half step, two halves a step.
 struct Avx2Probe {
-  __m256i first, one, other, nul, lineFeed, carriageReturn;
+  __m256i first, values, ends, lineFeed, carriageReturn;
 };
+
+__attribute__((target("avx2"))) inline __m256i Table(const char* table) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// The bytes of `bytes` that the shuffle table holds.
+__attribute__((target("avx2"))) inline __m256i InTable(__m256i bytes, __m256i table) {
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
+}
 
 __attribute__((target("avx2"))) inline std::uint32_t HitsAvx2(const char* bytes, std::size_t at,
                                                               std::size_t offset,
@@ -132,25 +174,19 @@ __attribute__((target("avx2"))) inline std::uint32_t HitsAvx2(const char* bytes,
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
   const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at - 1));
   const __m256i ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + offset));
-  const __m256i probed =
-      _mm256_or_si256(_mm256_cmpeq_epi8(ahead, v.one), _mm256_cmpeq_epi8(ahead, v.other));
-  const __m256i needleHit = _mm256_and_si256(_mm256_cmpeq_epi8(here, v.first), probed);
+  const __m256i needleHit =
+      _mm256_and_si256(_mm256_cmpeq_epi8(here, v.first), InTable(ahead, v.values));
   const __m256i bareLineFeed = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, v.carriageReturn),
                                                    _mm256_cmpeq_epi8(here, v.lineFeed));
-  const __m256i nul = _mm256_cmpeq_epi8(here, v.nul);
-  return static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(needleHit, bareLineFeed), nul)));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+      _mm256_or_si256(_mm256_or_si256(needleHit, bareLineFeed), InTable(here, v.ends))));
 }
 
 __attribute__((target("avx2"))) std::size_t ScanAvx2(const char* bytes, std::size_t& from,
-                                                     std::size_t end, const Needle& needle,
-                                                     const Probe& probe) {
-  const Avx2Probe v{_mm256_set1_epi8(needle.start.front()),
-                    _mm256_set1_epi8(probe.one),
-                    _mm256_set1_epi8(probe.other),
-                    _mm256_setzero_si256(),
-                    _mm256_set1_epi8('\n'),
-                    _mm256_set1_epi8('\r')};
+                                                     std::size_t end, const Needle& needle) {
+  const NeedleProbe& probe = needle.probe;
+  const Avx2Probe v{_mm256_set1_epi8(needle.start.front()), Table(probe.table), Table(kEndsTable),
+                    _mm256_set1_epi8('\n'), _mm256_set1_epi8('\r')};
   const std::size_t offset = probe.offset;
   std::size_t at = from;
   for (; end - at >= 64 + offset; at += 64) {
@@ -168,6 +204,27 @@ __attribute__((target("avx2"))) std::size_t ScanAvx2(const char* bytes, std::siz
   return end;
 }
 
+// CR, LF and NUL as a shuffle table; the end-of-file mark shares its low four
+// bits with LF and is tested apart.
+alignas(16) constexpr char kLineBytesTable[16] = {
+    '\0',       kFreeEntry, kFreeEntry, kFreeEntry, kFreeEntry, kFreeEntry, kFreeEntry, kFreeEntry,
+    kFreeEntry, kFreeEntry, '\n',       kFreeEntry, kFreeEntry, '\r',       kFreeEntry, kFreeEntry};
+
+// FindLineByte's steps of 32 bytes from at on, while a whole step lies before
+// end. Gives the line byte, or end with at moved past the steps taken.
+__attribute__((target("avx2"))) std::size_t FindLineByteAvx2(const char* bytes, std::size_t& at,
+                                                             std::size_t end) {
+  const __m256i lineBytes = Table(kLineBytesTable);
+  const __m256i mark = _mm256_set1_epi8(kEndOfFileMark);
+  for (; end - at >= 32; at += 32) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const auto hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(InTable(here, lineBytes), _mm256_cmpeq_epi8(here, mark))));
+    if (hits != 0) return at + static_cast<std::size_t>(std::countr_zero(hits));
+  }
+  return end;
+}
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -176,23 +233,60 @@ bool HasAvx2() {
 
 }  // namespace
 
+Needle::Needle(std::string_view start, std::span<const std::string_view> tails)
+    : start(start), tails(tails), probe(ProbeOf(start, tails)) {}
+
 std::size_t FindLineByte(const char* bytes, std::size_t from, std::size_t end) {
   std::size_t at = from;
+#if defined(CARTRIX_HAS_AVX2_SCAN)
+  if (HasAvx2()) {
+    if (const std::size_t stop = FindLineByteAvx2(bytes, at, end); stop != end) return stop;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i carriageReturn = _mm_set1_epi8('\r');
   const __m128i lineFeed = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128();
+  const __m128i mark = _mm_set1_epi8(kEndOfFileMark);
   for (; end - at >= 16; at += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(here, carriageReturn), _mm_cmpeq_epi8(here, lineFeed)),
-        _mm_cmpeq_epi8(here, nul))));
+        _mm_or_si128(_mm_cmpeq_epi8(here, nul), _mm_cmpeq_epi8(here, mark)))));
     if (hits != 0) return at + static_cast<std::size_t>(std::countr_zero(hits));
   }
 #endif
   for (; at < end; ++at) {
     const char byte = bytes[at];
-    if (byte == '\r' || byte == '\n' || byte == '\0') return at;
+    if (byte == '\r' || byte == '\n' || byte == '\0' || byte == kEndOfFileMark) return at;
+  }
+  return end;
+}
+
+std::size_t FindLastCarriageReturn(const char* bytes, std::size_t from, std::size_t end) {
+  std::size_t at = end;
+#if defined(__SSE2__)
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const auto hitsAt = [&](std::size_t step) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + step));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, carriageReturn)));
+  };
+  // The last CR of a step's hits, which lie in its low 16 bits.
+  const auto last = [](std::size_t step, std::uint32_t hits) {
+    return step + 31 - static_cast<std::size_t>(std::countl_zero(hits));
+  };
+  if (end - from >= 16) {
+    for (; at - from >= 16; at -= 16) {
+      if (const std::uint32_t hits = hitsAt(at - 16); hits != 0) return last(at - 16, hits);
+    }
+    // The bytes left at from: a step from there, which overlaps bytes already
+    // seen to hold no CR.
+    const std::uint32_t hits = hitsAt(from);
+    return hits != 0 ? last(from, hits) : end;
+  }
+#endif
+  while (at > from) {
+    if (bytes[--at] == '\r') return at;
   }
   return end;
 }
@@ -201,18 +295,21 @@ std::size_t FindLineStop(const char* bytes, std::size_t from, std::size_t end,
                          const Needle& needle) {
   if (from >= end) return end;
   // At the start of a line even a line feed is no line end's partner.
-  if (bytes[from] == '\0' || bytes[from] == '\n' || NeedleAt(bytes, from, end, needle)) {
+  const char first = bytes[from];
+  if (first == '\0' || first == kEndOfFileMark || first == '\n' ||
+      (first == needle.start.front() && NeedleAt(bytes, from, end, needle))) {
     return from;
   }
   std::size_t at = from + 1;
 #if defined(__SSE2__)
-  const Probe probe = ProbeOf(needle);
+  if (needle.probe.count > 0) {
 #if defined(CARTRIX_HAS_AVX2_SCAN)
-  if (HasAvx2()) {
-    if (const std::size_t stop = ScanAvx2(bytes, at, end, needle, probe); stop != end) return stop;
-  }
+    if (HasAvx2()) {
+      if (const std::size_t stop = ScanAvx2(bytes, at, end, needle); stop != end) return stop;
+    }
 #endif
-  if (const std::size_t stop = ScanSse2(bytes, at, end, needle, probe); stop != end) return stop;
+    if (const std::size_t stop = ScanSse2(bytes, at, end, needle); stop != end) return stop;
+  }
 #endif
   for (; at < end; ++at) {
     if (StopsAt(bytes, at, end, needle)) return at;

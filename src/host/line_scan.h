@@ -10,21 +10,45 @@
 
 namespace cartrix::host {
 
-// What a caller looks for: a start of at least two bytes followed by one of
-// a few tails. A tail that the end of the bytes cuts off counts as found.
-struct Needle {
-  std::string_view start;
-  std::span<const std::string_view> tails;
+// The byte the vector scan tests besides the needle's first to pass over
+// places where the needle cannot stand: the byte `offset` places after the
+// first must be one of `count` values. The values are below 80h and differ in
+// their low four bits, so they are also kept as a table indexed by those bits,
+// 80h in the free entries. A count of 0: no byte of the needle fits, and the
+// scan goes byte by byte.
+struct NeedleProbe {
+  static constexpr std::size_t kMostValues = 3;
+
+  std::size_t offset = 0;
+  std::size_t count = 0;
+  char values[kMostValues] = {};  // the ones past count repeat the first
+  alignas(16) char table[16] = {};
 };
 
-// The first position in [from, end) of bytes that holds a NUL, a line feed
-// that does not follow a carriage return (or that stands at from, the start of
-// a line), or an occurrence of the needle; end when there is none.
+// What a caller looks for: a start of at least two bytes followed by one of
+// a few tails. A tail that the end of the bytes cuts off counts as found. The
+// start and the tails are the caller's and must outlive the needle.
+struct Needle {
+  Needle(std::string_view start, std::span<const std::string_view> tails);
+
+  std::string_view start;
+  std::span<const std::string_view> tails;
+  NeedleProbe probe;  // chosen once, here, for every scan with this needle
+};
+
+// The first position in [from, end) of bytes that holds a NUL, an end-of-file
+// mark (1Ah), a line feed that does not follow a carriage return (or that
+// stands at from, the start of a line), or an occurrence of the needle; end
+// when there is none.
 std::size_t FindLineStop(const char* bytes, std::size_t from, std::size_t end,
                          const Needle& needle);
 
-// The first position in [from, end) of bytes that holds a CR, an LF or a NUL;
-// end when there is none.
+// The first position in [from, end) of bytes that holds a CR, an LF, a NUL or
+// an end-of-file mark (1Ah); end when there is none.
 std::size_t FindLineByte(const char* bytes, std::size_t from, std::size_t end);
+
+// The last position in [from, end) of bytes that holds a CR; end when there is
+// none.
+std::size_t FindLastCarriageReturn(const char* bytes, std::size_t from, std::size_t end);
 
 }  // namespace cartrix::host

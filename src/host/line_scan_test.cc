@@ -1,9 +1,11 @@
-// Skipping lines must change nothing but speed: reading a file with
+// The buffer scans against their definitions, byte by byte, on random
+// buffers and for needles whose probe byte lands in different places; and
+// skipping lines, which must change nothing but speed: reading a file with
 // SkipLinesWithout between the reads gives, in order, a part of the lines
 // that reading every line gives, with every line that holds the needle among
-// them, and the same failure where a line is too long. Checked on random
-// files full of line ends, NULs, end-of-file marks, long lines and needle
-// pieces, at several block sizes.
+// them, the same failure where a line is too long, and the same host reads.
+// Checked on random files full of line ends, NULs, end-of-file marks, long
+// lines and needle pieces, at several block sizes.
 #include "host/line_scan.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +35,131 @@ bool HoldsNeedle(std::string_view line) {
   return false;
 }
 
+// The scans' definitions, one byte at a time.
+bool ReferenceNeedleAt(std::string_view bytes, std::size_t at, const Needle& needle) {
+  std::string_view rest = bytes.substr(at);
+  if (!rest.starts_with(needle.start)) return false;
+  rest.remove_prefix(needle.start.size());
+  for (std::string_view tail : needle.tails) {
+    // A tail that the end cuts off counts as found.
+    if (tail.substr(0, rest.size()) == rest.substr(0, tail.size())) return true;
+  }
+  return false;
+}
+
+std::size_t ReferenceLineStop(std::string_view bytes, std::size_t from, const Needle& needle) {
+  for (std::size_t at = from; at < bytes.size(); ++at) {
+    const char byte = bytes[at];
+    if (byte == '\0' || byte == '\x1A') return at;
+    if (byte == '\n' && (at == from || bytes[at - 1] != '\r')) return at;
+    if (ReferenceNeedleAt(bytes, at, needle)) return at;
+  }
+  return bytes.size();
+}
+
+std::size_t ReferenceLineByte(std::string_view bytes, std::size_t from) {
+  const std::size_t at = bytes.find_first_of(std::string_view("\r\n\0\x1A", 4), from);
+  return at == std::string_view::npos ? bytes.size() : at;
+}
+
+std::size_t ReferenceLastCarriageReturn(std::string_view bytes, std::size_t from) {
+  const std::size_t at = bytes.rfind('\r');
+  return at == std::string_view::npos || at < from ? bytes.size() : at;
+}
+
+// Needles whose probe byte the scan takes from different places: the tails'
+// last common place (the markers), an earlier place because the last one's
+// bytes share their low four bits ('q' and 'a'), the start because the tails
+// differ in too many ways, the start because the tails hold bytes from 80h
+// up, and none at all; and a long start and many tails.
+constexpr std::string_view kNibbleTails[] = {"xq", "xa"};
+constexpr std::string_view kManyTails[] = {"c1", "d2", "e3", "f4"};
+constexpr std::string_view kHighTails[] = {"\xE9t\xE9", "r"};
+constexpr std::string_view kHighOnlyTails[] = {"\xE0"};
+constexpr std::string_view kEmptyTail[] = {""};
+constexpr std::string_view kAfterLongStart[] = {"ntered ", "", "x"};
+constexpr std::string_view kFiveTails[] = {"1", "22", "333", "4444", "55555"};
+const Needle kScanNeedles[] = {
+    kNeedle,
+    {"ab", kNibbleTails},
+    {"ab", kManyTails},
+    {"] You", kHighTails},
+    {"\xC3\xA9", kHighOnlyTails},
+    {"] Y", kEmptyTail},
+    {"] You have e", kAfterLongStart},
+    {"cd", kFiveTails},
+};
+
+// Random bytes made of those needles, whole, in pieces and with one byte
+// changed, line ends, NULs, marks and runs of plain text long enough for
+// whole vector steps.
+std::string RandomBuffer(std::mt19937& random) {
+  static const std::vector<std::string> pieces = [] {
+    std::vector<std::string> made = {
+        "\r\n", "\r\n", "\r", "\n", std::string(1, '\0'), "\x1A",
+        "e",    ",",    "c",  "l",  std::string(40, 'p'), std::string(100, 'q')};
+    for (const Needle& needle : kScanNeedles) {
+      made.emplace_back(needle.start);
+      made.emplace_back(needle.start.substr(0, needle.start.size() - 1));
+      for (std::string_view tail : needle.tails) {
+        const std::string whole = std::string(needle.start) + std::string(tail);
+        made.push_back(whole);
+        made.emplace_back(tail);
+        made.emplace_back(tail.substr(0, tail.size() / 2));
+        // Near misses: the needle with one byte changed.
+        for (std::size_t at = 1; at < whole.size(); ++at) {
+          made.push_back(whole);
+          made.back()[at] = '#';
+        }
+      }
+    }
+    return made;
+  }();
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> count(1, 40);
+  std::string buffer;
+  for (int n = count(random); n > 0; --n) buffer += pieces[pick(random)];
+  return buffer;
+}
+
+TEST(LineScan, FindLineStopKeepsToItsDefinition) {
+  std::mt19937 random(7);
+  for (int i = 0; i < 200; ++i) {
+    const std::string buffer = RandomBuffer(random);
+    // Every start, and ends cut anywhere: a cut tail, a cut vector step.
+    const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, buffer.size())(random);
+    for (const std::string_view bytes :
+         {std::string_view(buffer), std::string_view(buffer).substr(0, cut)}) {
+      for (const Needle& needle : kScanNeedles) {
+        for (std::size_t from = 0; from <= bytes.size(); ++from) {
+          ASSERT_EQ(FindLineStop(bytes.data(), from, bytes.size(), needle),
+                    ReferenceLineStop(bytes, from, needle))
+              << testing::PrintToString(std::string(bytes)) << " from " << from << ", needle "
+              << testing::PrintToString(std::string(needle.start));
+        }
+      }
+    }
+  }
+}
+
+TEST(LineScan, FindLineByteAndFindLastCarriageReturnKeepToTheirDefinitions) {
+  std::mt19937 random(8);
+  for (int i = 0; i < 300; ++i) {
+    const std::string bytes = RandomBuffer(random);
+    for (std::size_t from = 0; from <= bytes.size(); ++from) {
+      ASSERT_EQ(FindLineByte(bytes.data(), from, bytes.size()), ReferenceLineByte(bytes, from))
+          << testing::PrintToString(bytes) << " from " << from;
+      ASSERT_EQ(FindLastCarriageReturn(bytes.data(), from, bytes.size()),
+                ReferenceLastCarriageReturn(bytes, from))
+          << testing::PrintToString(bytes) << " from " << from;
+    }
+  }
+}
+
 struct Reading {
   std::vector<std::string> lines;
   int failure = 0;
+  int reads = 0;
 };
 
 Reading ReadAll(FakePlatform& fake, std::size_t blockSize, bool skipping) {
@@ -53,6 +177,7 @@ Reading ReadAll(FakePlatform& fake, std::size_t blockSize, bool skipping) {
       reading.lines.push_back(line);
     }
   });
+  reading.reads = fake.calls.reads;
   return reading;
 }
 
@@ -93,14 +218,17 @@ TEST(SkipLinesWithout, GivesThePartOfTheLinesThatMatters) {
   std::size_t linesRead = 0;
   std::size_t linesReadSkipping = 0;
   for (int i = 0; i < files; ++i) {
-    FakePlatform fake;
     const std::string bytes = RandomFile(random);
-    fake.SetFile("C:\\WORK\\LOG.TXT", bytes);
     for (std::size_t blockSize : {7u, 64u, 4096u, 65536u}) {
+      FakePlatform fake;
+      fake.SetFile("C:\\WORK\\LOG.TXT", bytes);
       const Reading all = ReadAll(fake, blockSize, false);
+      fake.calls = {};
       const Reading some = ReadAll(fake, blockSize, true);
       SCOPED_TRACE("file " + std::to_string(i) + ", block size " + std::to_string(blockSize));
       ASSERT_EQ(some.failure, all.failure);
+      // Nothing read beyond what reading takes: not past an end-of-file mark.
+      ASSERT_EQ(some.reads, all.reads);
       if (blockSize == 65536) {
         linesRead += all.lines.size();
         linesReadSkipping += some.lines.size();

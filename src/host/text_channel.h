@@ -17,13 +17,14 @@ struct TextFiles::Channel {
   FileHandle handle;
   std::string name;
   std::unique_ptr<char[]> buffer;
-  // Read: the bytes in the buffer. Write and Append: the pending bytes.
+  // Read: the bytes in the buffer, cut at an end-of-file mark once the reader
+  // has reached it. Write and Append: the pending bytes.
   std::size_t fill = 0;
   // Read: the next byte to take.
   std::size_t position = 0;
   // Read: the buffer holds the last bytes the file gives (the host had no
-  // more, or an end-of-file mark cut the block short), so no host read
-  // follows. At end of input once position reaches fill.
+  // more, or the reader reached an end-of-file mark and cut the block there),
+  // so no host read follows. At end of input once position reaches fill.
   bool lastBlock = false;
   // Write: the file's old content behind the written bytes is still to be
   // cut off, which closing the channel does.

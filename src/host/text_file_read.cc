@@ -1,11 +1,12 @@
 // Reading from a Read channel: blocks from the host, the end of input at the
 // end of the file or at an end-of-file mark, and the line rules of ReadLine.
 //
-// The buffer is searched for the few bytes that matter (CR, LF, NUL) in one
-// vector scan, and the ordinary bytes between them are copied as one run, so
-// a line costs a search and one copy rather than a test per byte. A block is
-// cut short at its first end-of-file mark: the bytes up to the mark are the
-// last the channel ever gives.
+// The buffer is searched for the few bytes that matter (CR, LF, NUL, 1Ah) in
+// one vector scan, and the ordinary bytes between them are copied as one run,
+// so a line costs a search and one copy rather than a test per byte. A block
+// is not searched for its end-of-file mark when it comes in: the scans stop
+// at a mark, and the reader, on reaching one, cuts the block there and ends
+// the input, as if the block had ended at the mark.
 #include <cstring>
 #include <new>
 
@@ -30,25 +31,36 @@ void Take(std::string& line, const char* bytes, std::size_t count) {
   }
 }
 
-// Where byte stands in buffer between from and fill; fill when it does not.
-std::size_t Search(const char* buffer, std::size_t from, std::size_t fill, char byte) {
-  const void* at = std::memchr(buffer + from, byte, fill - from);
-  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - buffer) : fill;
+// Makes the line the given bytes, as Take does for an empty line.
+void TakeWhole(std::string& line, const char* bytes, std::size_t count) {
+  if (count > TextFiles::kLongestLine) Fail(kIllegalFunctionCall);
+  try {
+    line.assign(bytes, count);
+  } catch (const std::bad_alloc&) {
+    Fail(kOutOfStringSpace);
+  }
 }
 
 }  // namespace
 
 bool TextFiles::HasNextByte(Channel& channel) {
-  if (channel.position < channel.fill) return true;
-  if (channel.lastBlock) return false;
-  std::size_t got = 0;
-  const HostError error = platform_.Read(channel.handle, channel.buffer.get(), blockSize_, &got);
-  if (error != HostError::kNone) Fail(FileFailure(FileCall::kRead, error));
-  const std::size_t mark = Search(channel.buffer.get(), 0, got, kEndOfFileMark);
-  channel.lastBlock = mark < got || got == 0;
-  channel.fill = mark;
-  channel.position = 0;
-  return mark != 0;
+  if (channel.position == channel.fill) [[unlikely]] {
+    if (channel.lastBlock) return false;
+    std::size_t got = 0;
+    const HostError error = platform_.Read(channel.handle, channel.buffer.get(), blockSize_, &got);
+    if (error != HostError::kNone) Fail(FileFailure(FileCall::kRead, error));
+    channel.fill = got;
+    channel.position = 0;
+    if (got == 0) {
+      channel.lastBlock = true;
+      return false;
+    }
+  }
+  if (channel.buffer[channel.position] != kEndOfFileMark) return true;
+  // The bytes before the mark were the last; nothing after it is ever read.
+  channel.fill = channel.position;
+  channel.lastBlock = true;
+  return false;
 }
 
 bool TextFiles::AtEndOfInput(int channel) {
@@ -63,13 +75,25 @@ bool TextFiles::AtEndOfInput(int channel) {
 void TextFiles::ReadLine(int channel, std::string& line) {
   Channel& open = Require(channel);
   if (open.mode != ChannelMode::kRead || !HasNextByte(open)) Fail(kInputPastEndOfFile);
+  // Most lines are ordinary bytes up to a CR in the same block.
+  const char* bytes = open.buffer.get();
+  const std::size_t stop = FindLineByte(bytes, open.position, open.fill);
+  if (stop < open.fill && bytes[stop] == '\r') [[likely]] {
+    TakeWhole(line, bytes + open.position, stop - open.position);
+    open.position = stop + 1;
+    if (open.position < open.fill ? bytes[open.position] == '\n'
+                                  : HasNextByte(open) && open.buffer[open.position] == '\n') {
+      ++open.position;
+    }
+    return;
+  }
   line.clear();
   bool afterLineFeed = false;
   while (HasNextByte(open)) {
-    const std::size_t stop = FindLineByte(open.buffer.get(), open.position, open.fill);
-    if (stop > open.position) {
-      Take(line, open.buffer.get() + open.position, stop - open.position);
-      open.position = stop;
+    const std::size_t next = FindLineByte(open.buffer.get(), open.position, open.fill);
+    if (next > open.position) {
+      Take(line, open.buffer.get() + open.position, next - open.position);
+      open.position = next;
       afterLineFeed = false;
       continue;
     }
@@ -89,10 +113,11 @@ void TextFiles::ReadLine(int channel, std::string& line) {
   }
 }
 
-// Between position and the stop of FindLineStop there is no NUL and every LF
-// follows a CR, so every CR there ends a line and takes the LF behind it
-// along. The lines before the stop's line go by; so does the check for lines
-// that are too long, where the stretch is long enough to hold one.
+// Between position and the stop of FindLineStop there is no NUL and no
+// end-of-file mark, and every LF follows a CR, so every CR there ends a line
+// and takes the LF behind it along. The lines before the stop's line go by;
+// so does the check for lines that are too long, where the stretch is long
+// enough to hold one.
 void TextFiles::SkipLinesWithout(int channel, const Needle& needle) {
   Channel& open = Require(channel);
   if (open.mode != ChannelMode::kRead || !HasNextByte(open)) return;
@@ -102,14 +127,9 @@ void TextFiles::SkipLinesWithout(int channel, const Needle& needle) {
   // A CR in the block's last byte may have its LF in the next block: that
   // line is left to ReadLine.
   const std::size_t searched = stop < open.fill ? stop : open.fill - 1;
-  std::size_t lineStart = from;
-  // No line end before the stop: the stop lies in the first line.
-  std::size_t skipped = std::memchr(bytes + from, '\r', searched - from) ? searched - from : 0;
-  while (skipped > 0) {
-    std::size_t at = from + skipped;
-    while (at > from && bytes[at - 1] != '\r') --at;
-    if (at == from) break;
-    --at;  // the CR
+  // The line end before the stop's line; none: the stop lies in the first line.
+  for (std::size_t end = searched, at; (at = FindLastCarriageReturn(bytes, from, end)) != end;
+       end = at) {
     // A line too long for ReadLine needs a stretch of 32,767 bytes without CR;
     // every such stretch covers one of these pieces whole.
     constexpr std::size_t kPiece = kLongestLine / 2;
@@ -118,13 +138,11 @@ void TextFiles::SkipLinesWithout(int channel, const Needle& needle) {
       mayHoldLongLine = std::memchr(bytes + piece, '\r', kPiece) == nullptr;
     }
     if (!mayHoldLongLine) {
-      lineStart = at + 1;
-      if (bytes[lineStart] == '\n') ++lineStart;
-      break;
+      open.position = bytes[at + 1] == '\n' ? at + 2 : at + 1;
+      return;
     }
-    skipped = at - from;  // skip less, up to an earlier line end
+    // Skip less, up to an earlier line end.
   }
-  open.position = lineStart;
 }
 
 }  // namespace cartrix::host

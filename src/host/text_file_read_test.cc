@@ -87,6 +87,50 @@ TEST(ReadLineTest, LineRules) {
   }
 }
 
+// The end-of-file mark wherever the blocks put it: first byte of the file,
+// last byte of a block, first byte of the next, after a line end, right after
+// a CR, after an LF or a NUL, inside a line longer than a block. The file
+// reads as the bytes before the mark do, and the block that holds the mark is
+// the last the host is asked for.
+TEST(ReadLineTest, EndOfFileMarkAtBlockEdges) {
+  const std::string kBefore[] = {
+      "", "AB\r\n", "AB\r", "AB\n", S("AB\0", 3), std::string(3000, 'x'),
+  };
+  for (std::size_t blockSize : kBlockSizes) {
+    for (std::size_t mark : {std::size_t{0}, blockSize - 1, blockSize, blockSize + 1,
+                             3 * blockSize - 1, 3 * blockSize}) {
+      for (const std::string& before : kBefore) {
+        if (mark < before.size()) continue;
+        std::string bytes;
+        while (bytes.size() < mark - before.size()) bytes += "ab\r\n";
+        bytes.resize(mark - before.size());
+        bytes += before;
+        const std::string untilMark = bytes;
+        bytes +=
+            "\x1A"
+            "C\r\n" +
+            std::string(blockSize, 'D') + "\r\n";
+        SCOPED_TRACE(testing::PrintToString(before) + " before a mark at " + std::to_string(mark) +
+                     ", blocks of " + std::to_string(blockSize));
+        FakePlatform fake;
+        fake.SetFile(kLog, bytes);
+        TextFiles files(fake, blockSize);
+        files.OpenChannel("log.txt", 1, ChannelMode::kRead);
+        Lines lines;
+        std::string line;
+        while (!files.AtEndOfInput(1)) {
+          files.ReadLine(1, line);
+          lines.push_back(line);
+        }
+        EXPECT_EQ(FailureOf([&] { files.ReadLine(1, line); }), kInputPastEndOfFile);
+        EXPECT_TRUE(files.AtEndOfInput(1));
+        EXPECT_EQ(fake.calls.reads, static_cast<int>(mark / blockSize) + 1);
+        EXPECT_EQ(lines, ReadAll(untilMark, blockSize));
+      }
+    }
+  }
+}
+
 // Deterministic bytes rich in CR, LF, NUL and 1Ah near block ends.
 std::string Mixed(std::size_t size, std::uint32_t seed) {
   static constexpr char kAlphabet[] = {'a', 'b', '\r', '\n', '\0', '\r', '\n', 'c', 'd', 'e'};
