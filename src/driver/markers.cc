@@ -25,7 +25,12 @@ void Record(Marker& marker, std::size_t at, std::size_t length) {
   }
 }
 
-constexpr std::string_view kTails[] = {kLocationTail, kZoneTail, kSayTail};
+// Every marker in full after "] You": a line without one of them, such as
+// the player's plain chat (`] You say, "brb"`), goes by unread.
+constexpr std::string_view kTails[] = {
+    kLocationTail,   kZoneTail,        " say,\"BEGIN ", " say,\"END ",
+    " say,\"PLACE ", " say, \"BEGIN ", " say, \"END ",  " say, \"PLACE ",
+};
 
 }  // namespace
 

@@ -42,6 +42,19 @@ TEST_P(MarkerTest, FindsEachMarkerAtItsFirstPlace) {
   }
 }
 
+// The read loop lets a line go by unread exactly when it holds no marker: the
+// scan for the needle stops in a line (given with its line end) if and only if
+// the marker scan finds something in it.
+TEST_P(MarkerTest, StopsTheSkippingScanExactlyWhenItFindsAMarker) {
+  const std::string& line = GetParam().line;
+  const MarkerPositions m = FindMarkers(line);
+  const bool marked = m.begin.found() || m.location.found() || m.end.found() || m.zone.found() ||
+                      m.place.found();
+  const std::string bytes = "\r\n" + line + "\r\n";
+  const std::size_t stop = host::FindLineStop(bytes.data(), 2, bytes.size(), kMarkerNeedle);
+  EXPECT_EQ(stop < bytes.size(), marked) << line;
+}
+
 // Positions count from 1; "(1)[T] " puts the "]" at position 6.
 INSTANTIATE_TEST_SUITE_P(
     Lines, MarkerTest,
@@ -53,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"(1)[T] You say, \"BEGIN OUTLINE\"", {6, 24, 0, 0, 0, 0, 0}},
         MarkerCase{"(1)[T] You say,\"END OUTLINE\"", {0, 0, 0, 6, 0, 0, 0}},
         MarkerCase{"(1)[T] You say, \"END\"", {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You say, \"brb, dog wants out\"", {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You say,\"ENDING soon\"", {0, 0, 0, 0, 0, 0, 0}},
         MarkerCase{"(1)[T] You say, \"PLACE Gate\"", {0, 0, 0, 0, 0, 6, 24}},
         MarkerCase{"(1)[T] You say,\"PLACE Gate\"", {0, 0, 0, 0, 0, 6, 23}},
         MarkerCase{"(1)[T] Your location is 1.00, 2.00, 3.00.  Your", {0, 0, 6, 0, 0, 0, 0}},

@@ -76,15 +76,20 @@ NeedleProbe EmptyProbe(std::size_t offset) {
 
 // Lines that begin alike part late, so the deepest place that every tail
 // reaches is tried first, then shallower ones, then the start's own bytes
-// from its last.
+// from its last. A blank is the commonest byte of text: a place where a tail
+// holds one is taken only when no other place fits.
 NeedleProbe ProbeOf(std::string_view start, std::span<const std::string_view> tails) {
   std::size_t reach = tails.empty() ? 0 : tails.front().size();
   for (std::string_view tail : tails) reach = tail.size() < reach ? tail.size() : reach;
-  for (std::size_t k = reach; k-- > 0;) {
-    NeedleProbe probe = EmptyProbe(start.size() + k);
-    bool fits = true;
-    for (std::string_view tail : tails) fits = fits && AddValue(probe, tail[k]);
-    if (fits) return probe;
+  for (const bool blankToo : {false, true}) {
+    for (std::size_t k = reach; k-- > 0;) {
+      NeedleProbe probe = EmptyProbe(start.size() + k);
+      bool fits = true;
+      for (std::string_view tail : tails) {
+        fits = fits && (blankToo || tail[k] != ' ') && AddValue(probe, tail[k]);
+      }
+      if (fits) return probe;
+    }
   }
   for (std::size_t k = start.size(); k-- > 0;) {
     NeedleProbe probe = EmptyProbe(k);
