@@ -194,8 +194,9 @@ std::string Command(Random& random, Style style) {
       if (random.Percent(40)) {
         command += random.Percent(80) ? " COLOR" : " color";
         for (std::size_t words = random.Below(5); words > 0; --words) {
-          command += " " + (style.hostile ? std::string(random.Pick(kColourWords))
-                                          : std::to_string(random.Below(400)));
+          command += ' ';
+          command += style.hostile ? std::string(random.Pick(kColourWords))
+                                   : std::to_string(random.Below(400));
         }
       }
       break;

@@ -775,9 +775,9 @@ TEST(RoundPlainLocationPropertyTest, AgreesWithTheFullReaderAndRounding) {
     const std::size_t signs = text[0] == '-' || text[0] == '+' ? 1 : 0;
     if (random() % 3 == 0) {
       const std::size_t point = std::min(text.find('.'), text.size());
-      for (std::size_t at = point; at > signs + 3; at -= 3) text.insert(at - 3, ",");
+      for (std::size_t at = point; at > signs + 3; at -= 3) text.insert(at - 3, 1, ',');
     } else if (random() % 4 == 0) {
-      text.insert(signs + random() % (text.size() - signs + 1), ",");
+      text.insert(signs + random() % (text.size() - signs + 1), 1, ',');
     }
     const bool plainLocation = i % 4 < 3;
     compare(text, plainLocation);

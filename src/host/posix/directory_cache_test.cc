@@ -126,7 +126,8 @@ TEST(DirectoryCache, KeepsItsSizeBounded) {
   TempDir temp;
   std::vector<UniqueFd> directories;
   for (int i = 0; i < 80; ++i) {
-    const std::string name = "d" + std::to_string(i);
+    std::string name = "d";
+    name += std::to_string(i);
     temp.MakeDirectory(name);
     AgeDirectory(temp.At(name));
     directories.emplace_back(::open(temp.At(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));

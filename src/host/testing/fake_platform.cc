@@ -45,9 +45,11 @@ std::string FakePlatform::Key(std::string_view name) const {
   if (key.size() < 2 || key[1] != ':') key.insert(0, std::string(1, currentDrive) + ":");
   if (key.size() == 2 || key[2] != '\\') {
     const auto directory = currentDirectories.find(key[0]);
-    const std::string prefix = directory == currentDirectories.end() || directory->second.empty()
-                                   ? "\\"
-                                   : "\\" + Upper(directory->second) + "\\";
+    std::string prefix = "\\";
+    if (directory != currentDirectories.end() && !directory->second.empty()) {
+      prefix += Upper(directory->second);
+      prefix += '\\';
+    }
     key.insert(2, prefix);
   }
   if (key.size() > 3 && key.back() == '\\') key.pop_back();
