@@ -128,7 +128,7 @@ TEST_F(LocationTest, CutsAsThePlainReadingDoes) {
     std::string text = random() % 3 == 0 ? "-" : "";
     const std::uint64_t whole = random() % 4 == 0 ? random() % 100000000 : random() % 3000;
     std::string digits = std::to_string(whole);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
     text += digits + "." + std::to_string(random() % 10) + std::to_string(random() % 10);
     return text;
   };
