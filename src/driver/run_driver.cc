@@ -7,6 +7,7 @@
 #include "driver/run_state.h"
 #include "driver/usage_text.h"
 #include "host/host_version.h"
+#include "host/line_feed.h"
 #include "host/long_names.h"
 #include "host/run_ending.h"
 #include "host/text.h"
@@ -62,13 +63,10 @@ constexpr void (*kLineHandlers[])(RunState&) = {
 };
 
 void ReadLoop(RunState& run) {
-  host::TextFiles& files = run.host.files;
-  while (!files.AtEndOfInput(kLogChannel)) {
+  host::LineFeed feed(run.host, kLogChannel, kMarkerNeedle);
+  for (;;) {
     CheckBreak(run.host);
-    // Lines without a marker would change nothing; they go by unread.
-    files.SkipLinesWithout(kLogChannel, kMarkerNeedle);
-    if (files.AtEndOfInput(kLogChannel)) break;
-    files.ReadLine(kLogChannel, run.line);
+    if (!feed.Next(run.line)) break;
     run.markers = FindMarkers(run.line);
     for (void (*handle)(RunState&) : kLineHandlers) {
       CheckBreak(run.host);

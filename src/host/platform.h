@@ -62,6 +62,10 @@ class Platform {
   virtual HostError Create(std::string_view dosName, FileHandle* handle) = 0;
   // Read may give fewer bytes than asked; none at all means the end of the file.
   virtual HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) = 0;
+  // Whether Read of the handle may run on another thread while this one goes
+  // on with other calls (a file of the disk, say, whose reads do not wait for
+  // anybody). Hosts that do not say so are called from one thread only.
+  virtual bool MayReadOnAnyThread(FileHandle /*handle*/) { return false; }
   virtual HostError Write(FileHandle handle, const char* bytes, std::size_t count,
                           std::size_t* written) = 0;
   // Moves the file position to offset (from the start, or from the end when

@@ -47,6 +47,11 @@ TextFiles::Channel& TextFiles::Require(int channel) const {
   return *channels_[channel];
 }
 
+bool TextFiles::MayReadOnAnyThread(int channel) const {
+  const Channel& open = Require(channel);
+  return open.mode == ChannelMode::kRead && platform_.MayReadOnAnyThread(open.handle);
+}
+
 std::string_view TextFiles::ChannelName(int channel) const {
   if (channel < 1 || channel > kLastChannel || !channels_[channel]) return {};
   return channels_[channel]->name;

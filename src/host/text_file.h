@@ -56,6 +56,9 @@ class TextFiles {
   // then CR LF.
   void FillTemplate(int channel, std::string_view templ,
                     std::initializer_list<std::string_view> items);
+  // Whether the Read channel may be read on another thread while this one
+  // uses the other channels; reading it is then that thread's alone.
+  bool MayReadOnAnyThread(int channel) const;
   // The shaped name an open channel holds (empty when the number is free).
   std::string_view ChannelName(int channel) const;
 

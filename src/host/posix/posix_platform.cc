@@ -146,6 +146,13 @@ HostError PosixPlatform::Read(FileHandle handle, char* bytes, std::size_t count,
   return n < 0 ? HostErrorOf(errno) : HostError::kNone;
 }
 
+bool PosixPlatform::MayReadOnAnyThread(FileHandle handle) {
+  // A regular file's reads wait for nobody; a pipe's or a terminal's may wait
+  // for ever, and the break keys must reach the thread that waits.
+  struct stat status;
+  return ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 HostError PosixPlatform::Write(FileHandle handle, const char* bytes, std::size_t count,
                                std::size_t* written) {
   *written = 0;

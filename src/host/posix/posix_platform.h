@@ -30,6 +30,7 @@ class PosixPlatform final : public Platform {
   HostError Open(std::string_view dosName, Access access, FileHandle* handle) override;
   HostError Create(std::string_view dosName, FileHandle* handle) override;
   HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) override;
+  bool MayReadOnAnyThread(FileHandle handle) override;
   HostError Write(FileHandle handle, const char* bytes, std::size_t count,
                   std::size_t* written) override;
   HostError Seek(FileHandle handle, std::int64_t offset, bool fromEnd,
