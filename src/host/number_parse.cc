@@ -192,16 +192,18 @@ double ReadRadix(std::string_view rest) {
   return static_cast<std::int32_t>(word);
 }
 
+// Passes over a leading sign; true when it is a minus.
+bool TakeSign(const char*& at, const char* end) {
+  if (at == end || (*at != '+' && *at != '-')) return false;
+  return *at++ == '-';
+}
+
 }  // namespace
 
 std::optional<double> ParsePlainNumber(std::string_view text) {
   const char* at = text.data();
   const char* const end = at + text.size();
-  bool negative = false;
-  if (at != end && (*at == '+' || *at == '-')) {
-    negative = *at == '-';
-    ++at;
-  }
+  const bool negative = TakeSign(at, end);
   std::uint64_t whole = 0;  // all digits as one integer, the point left out
   int digitCount = 0;
   int significant = 0;  // digits from the first non-zero one
@@ -253,11 +255,7 @@ std::optional<double> ParsePlainNumber(std::string_view text) {
 std::optional<double> RoundPlainLocation(std::string_view text) {
   const char* at = text.data();
   const char* const end = at + text.size();
-  bool negative = false;
-  if (at != end && (*at == '+' || *at == '-')) {
-    negative = *at == '-';
-    ++at;
-  }
+  const bool negative = TakeSign(at, end);
   std::uint64_t whole = 0;  // the digits before the point
   const char* const wholeStart = at;
   std::ptrdiff_t commas = 0;  // passed over, as if they had been stripped

@@ -24,8 +24,9 @@ constexpr const char* kLog = "C:\\WORK\\LOG.TXT";
 constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 512, TextFiles::kBlockSize};
 
 // Every line of the file, read as the driver does: AtEndOfInput before each
-// ReadLine. At the end a further ReadLine must raise 62.
-Lines ReadAll(std::string_view bytes, std::size_t blockSize) {
+// ReadLine. At the end a further ReadLine must raise 62. The host reads it
+// took go to reads when asked for.
+Lines ReadAll(std::string_view bytes, std::size_t blockSize, int* reads = nullptr) {
   FakePlatform fake;
   fake.SetFile(kLog, bytes);
   TextFiles files(fake, blockSize);
@@ -38,6 +39,7 @@ Lines ReadAll(std::string_view bytes, std::size_t blockSize) {
   }
   EXPECT_EQ(FailureOf([&] { files.ReadLine(1, line); }), kInputPastEndOfFile);
   EXPECT_TRUE(files.AtEndOfInput(1));
+  if (reads != nullptr) *reads = fake.calls.reads;
   return lines;
 }
 
@@ -112,19 +114,9 @@ TEST(ReadLineTest, EndOfFileMarkAtBlockEdges) {
             std::string(blockSize, 'D') + "\r\n";
         SCOPED_TRACE(testing::PrintToString(before) + " before a mark at " + std::to_string(mark) +
                      ", blocks of " + std::to_string(blockSize));
-        FakePlatform fake;
-        fake.SetFile(kLog, bytes);
-        TextFiles files(fake, blockSize);
-        files.OpenChannel("log.txt", 1, ChannelMode::kRead);
-        Lines lines;
-        std::string line;
-        while (!files.AtEndOfInput(1)) {
-          files.ReadLine(1, line);
-          lines.push_back(line);
-        }
-        EXPECT_EQ(FailureOf([&] { files.ReadLine(1, line); }), kInputPastEndOfFile);
-        EXPECT_TRUE(files.AtEndOfInput(1));
-        EXPECT_EQ(fake.calls.reads, static_cast<int>(mark / blockSize) + 1);
+        int reads = 0;
+        const Lines lines = ReadAll(bytes, blockSize, &reads);
+        EXPECT_EQ(reads, static_cast<int>(mark / blockSize) + 1);
         EXPECT_EQ(lines, ReadAll(untilMark, blockSize));
       }
     }
