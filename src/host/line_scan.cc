@@ -16,8 +16,6 @@
 namespace cartrix::host {
 namespace {
 
-constexpr char kEndOfFileMark = '\x1A';
-
 // Whether text, of which `available` bytes can be looked at, begins with
 // prefix, or with as much of it as there is room for.
 inline bool BeginsWith(const char* text, std::size_t available, std::string_view prefix) {

@@ -10,6 +10,9 @@
 
 namespace cartrix::host {
 
+// The byte that ends a text file's input: what stands behind it is never read.
+inline constexpr char kEndOfFileMark = '\x1A';
+
 // The byte the vector scan tests besides the needle's first to pass over
 // places where the needle cannot stand: the byte `offset` places after the
 // first must be one of `count` values. The values are below 80h and differ in

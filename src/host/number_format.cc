@@ -29,11 +29,11 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-void WritePair(char* out, std::uint32_t n) { std::memcpy(out, &kDigitPairs[2 * n], 2); }
+void WritePair(char* out, std::uint64_t n) { std::memcpy(out, &kDigitPairs[2 * n], 2); }
 
-// Appends the decimal digits of n, without leading zeros; the numbers of
-// records mostly have one to four.
-char* WriteDigits(char* out, std::uint32_t n) {
+// Appends the decimal digits of n, without leading zeros, to out (room up to
+// end); the numbers of records mostly have one to four.
+char* WriteDigits(char* out, char* end, std::uint64_t n) {
   if (n < 10) {
     *out = static_cast<char>('0' + n);
     return out + 1;
@@ -52,7 +52,7 @@ char* WriteDigits(char* out, std::uint32_t n) {
     WritePair(out + 2, n % 100);
     return out + 4;
   }
-  return std::to_chars(out, out + 10, n).ptr;
+  return std::to_chars(out, end, n).ptr;
 }
 
 // Appends the digits of a magnitude with at most 16 significant digits.
@@ -106,22 +106,18 @@ char* WriteMagnitude(char* out, double magnitude) {
 }  // namespace
 
 char* FormatNumberTo(double value, char* out) {
-  // The usual coordinate: a whole number inside the 32-bit range, whose digits
-  // are its integer digits (zero of either sign included).
-  if (value > -2147483648.0 && value < 2147483648.0) {
-    const auto whole = static_cast<std::int32_t>(value);
-    if (whole == value) {
-      *out++ = whole < 0 ? '-' : ' ';
-      return WriteDigits(out, whole < 0 ? 0u - static_cast<std::uint32_t>(whole)
-                                        : static_cast<std::uint32_t>(whole));
+  char* const end = out + kNumberTextRoom;
+  const double magnitude = std::fabs(value);
+  if (magnitude < kWholeDigitsLimit) {
+    // The usual coordinate: its digits are its integer digits (zero of either
+    // sign included).
+    const auto whole = static_cast<std::uint64_t>(magnitude);
+    if (static_cast<double>(whole) == magnitude) {
+      *out++ = value < 0 ? '-' : ' ';
+      return WriteDigits(out, end, whole);
     }
   }
-  char* const end = out + kNumberTextRoom;
   *out++ = std::signbit(value) ? '-' : ' ';
-  const double magnitude = std::fabs(value);
-  if (magnitude < kWholeDigitsLimit && magnitude == std::floor(magnitude)) {
-    return std::to_chars(out, end, static_cast<std::uint64_t>(magnitude)).ptr;
-  }
   if (!std::isfinite(magnitude)) {
     // No rule of the run yields these; they are shown as "inf" and "nan".
     return std::to_chars(out, end, magnitude).ptr;
@@ -137,7 +133,7 @@ std::string FormatNumber(double value) {
 char* FormatIntegerTo(Int16 value, char* out) {
   const int number = value.value();
   *out++ = number < 0 ? '-' : ' ';
-  return WriteDigits(out, static_cast<std::uint32_t>(number < 0 ? -number : number));
+  return WriteDigits(out, out + 6, static_cast<std::uint64_t>(number < 0 ? -number : number));
 }
 
 std::string FormatInteger(Int16 value) {

@@ -15,7 +15,6 @@
 namespace cartrix::host {
 namespace {
 
-constexpr char kEndOfFileMark = '\x1A';
 // An Append open looks for the end-of-file mark in this many last bytes.
 constexpr std::uint64_t kAppendScan = 128;
 

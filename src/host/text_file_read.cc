@@ -19,23 +19,11 @@
 namespace cartrix::host {
 namespace {
 
-constexpr char kEndOfFileMark = '\x1A';
-
 // Adds bytes to the line, which may not grow beyond the longest line.
 void Take(std::string& line, const char* bytes, std::size_t count) {
   if (line.size() + count > TextFiles::kLongestLine) Fail(kIllegalFunctionCall);
   try {
     line.append(bytes, count);
-  } catch (const std::bad_alloc&) {
-    Fail(kOutOfStringSpace);
-  }
-}
-
-// Makes the line the given bytes, as Take does for an empty line.
-void TakeWhole(std::string& line, const char* bytes, std::size_t count) {
-  if (count > TextFiles::kLongestLine) Fail(kIllegalFunctionCall);
-  try {
-    line.assign(bytes, count);
   } catch (const std::bad_alloc&) {
     Fail(kOutOfStringSpace);
   }
@@ -79,7 +67,8 @@ void TextFiles::ReadLine(int channel, std::string& line) {
   const char* bytes = open.buffer.get();
   const std::size_t stop = FindLineByte(bytes, open.position, open.fill);
   if (stop < open.fill && bytes[stop] == '\r') [[likely]] {
-    TakeWhole(line, bytes + open.position, stop - open.position);
+    line.clear();
+    Take(line, bytes + open.position, stop - open.position);
     open.position = stop + 1;
     if (open.position < open.fill ? bytes[open.position] == '\n'
                                   : HasNextByte(open) && open.buffer[open.position] == '\n') {

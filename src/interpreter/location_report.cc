@@ -2,9 +2,6 @@
 // numbers, and joined to the chain while a drawing is active.
 #include "interpreter/location_report.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "host/number_parse.h"
@@ -29,38 +26,13 @@ std::string StripCommas(std::string_view text) {
 
 namespace {
 
-// The first index from `from` on that holds byte; npos when there is none.
-// Eight bytes a step where they lie inside the text: in a word XORed with
-// the byte, the byte's places become zero bytes, and the borrow trick marks
-// the lowest zero byte of a word exactly (bytes below it borrow nothing).
-std::size_t FindByte(std::string_view text, std::size_t from, char byte) {
-  const char* const bytes = text.data();
-  const std::size_t size = text.size();
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(byte);
-    for (; size >= 8 && from <= size - 8; from += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + from, 8);
-      word ^= pattern;
-      const std::uint64_t zeros = (word - kOnes) & ~word & kHighs;
-      if (zeros != 0) return from + static_cast<std::size_t>(std::countr_zero(zeros) / 8);
-    }
-  }
-  for (; from < size; ++from) {
-    if (bytes[from] == byte) return from;
-  }
-  return std::string_view::npos;
-}
-
 // The first position, searching from start, of the ", " between two numbers;
 // 0 when there is none. The report's separators and its closing period
 // follow each other, so the three searches of a line together pass over it
 // once.
 Int16 FindSeparator(std::string_view line, Int16 start) {
   for (std::size_t at = static_cast<std::size_t>(start.value() - 1);
-       (at = FindByte(line, at, ',')) != std::string_view::npos; ++at) {
+       (at = line.find(',', at)) != std::string_view::npos; ++at) {
     if (at + 1 < line.size() && line[at + 1] == ' ') return Int16(static_cast<long long>(at + 1));
   }
   return 0;
@@ -72,7 +44,7 @@ Int16 FindSeparator(std::string_view line, Int16 start) {
 Int16 FindNumberEnd(std::string_view line, Int16 start) {
   const std::size_t size = line.size();
   for (std::size_t at = static_cast<std::size_t>(start.value() - 1);
-       (at = FindByte(line, at, '.')) != std::string_view::npos; ++at) {
+       (at = line.find('.', at)) != std::string_view::npos; ++at) {
     if ((at + 1 == size || line[at + 1] == ' ') && (at + 2 >= size || line[at + 2] == ' ')) {
       return Int16(static_cast<long long>(at + 1));
     }
@@ -80,23 +52,10 @@ Int16 FindNumberEnd(std::string_view line, Int16 start) {
   return 0;
 }
 
-// Room for the number texts of everyday reports without their commas; a
-// longer text is stripped into a string.
-constexpr std::size_t kStrippedRoom = 64;
-
 double Coordinate(std::string_view text) {
   // The everyday texts are rounded straight from their digits, commas and all.
   if (const std::optional<double> whole = host::RoundPlainLocation(text)) return *whole;
-  if (text.size() > kStrippedRoom) {
-    return host::RoundLocation(host::ParseNumber(StripCommas(text)));
-  }
-  char stripped[kStrippedRoom];
-  std::size_t length = 0;
-  for (char c : text) {
-    stripped[length] = c;
-    length += c != ',' ? 1 : 0;
-  }
-  return host::RoundLocation(host::ParseNumber(std::string_view(stripped, length)));
+  return host::RoundLocation(host::ParseNumber(StripCommas(text)));
 }
 
 }  // namespace
