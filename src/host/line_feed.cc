@@ -25,6 +25,9 @@ constexpr std::size_t kBatchBytes = 64 * 1024;
 LineFeed::LineFeed(Host& host, int channel, const Needle& needle)
     : host_(host), channel_(channel), needle_(needle) {
   if (!host.files.MayReadOnAnyThread(channel)) return;
+  // The worker's reading then mostly waits for blocks that helpers have
+  // already read and scanned.
+  host.files.StartReadAhead(channel, needle);
   batches_.resize(kBatches);
   for (Batch& batch : batches_) batch.lines.resize(kBatchLines);
   try {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -24,26 +25,36 @@ constexpr const char* kLog = "C:\\WORK\\LOG.TXT";
 constexpr std::string_view kTails[] = {"r location is ", " say, \"BEGIN "};
 const Needle kNeedle{"] You", kTails};
 
-// A host that lets the log be read on another thread, and notes which thread
-// read it.
+// A host that lets the log be read on other threads, and notes whether the
+// test's own thread read it.
 class ThreadedFake : public FakePlatform {
  public:
   explicit ThreadedFake(bool threaded) : threaded_(threaded) {}
   bool MayReadOnAnyThread(FileHandle) override { return threaded_; }
   HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) override {
-    reader = std::this_thread::get_id();
+    Note();
     return FakePlatform::Read(handle, bytes, count, got);
   }
-  std::thread::id reader;
+  HostError ReadAt(FileHandle handle, std::uint64_t offset, char* bytes, std::size_t count,
+                   std::size_t* got) override {
+    Note();
+    return FakePlatform::ReadAt(handle, offset, bytes, count, got);
+  }
+  std::atomic<bool> readHere = false;
+  std::atomic<bool> readElsewhere = false;
 
  private:
+  void Note() { (std::this_thread::get_id() == test_ ? readHere : readElsewhere) = true; }
+
   bool threaded_;
+  const std::thread::id test_ = std::this_thread::get_id();
 };
 
 struct Fed {
   std::vector<std::string> lines;
   int failure = 0;
-  std::thread::id reader;
+  bool readHere = false;
+  bool readElsewhere = false;
 };
 
 Fed FeedAll(const std::string& bytes, bool threaded) {
@@ -60,13 +71,14 @@ Fed FeedAll(const std::string& bytes, bool threaded) {
   } catch (const Failure& failure) {
     fed.failure = failure.number;
   }
-  fed.reader = fake.reader;
+  fed.readHere = fake.readHere;
+  fed.readElsewhere = fake.readElsewhere;
   return fed;
 }
 
 // Logs of many blocks put together from pieces that skipping must treat
-// with care: marker lines, plain ones, NUL, lone CR and LF, LF CR, the
-// end-of-file mark and lines too long to read.
+// with care: marker lines, plain ones, NUL, lone CR and LF, LF CR, runs of
+// them, the end-of-file mark and lines too long to read.
 std::string RandomLog(std::mt19937& random) {
   const std::string pieces[] = {
       "(1)[T] Your location is 1, 2, 3.  Your\r\n",
@@ -80,6 +92,8 @@ std::string RandomLog(std::mt19937& random) {
       "\n",
       "\r",
       "\n\r",
+      std::string(2500, '\0'),  // more stops in a block than are listed
+      std::string(2500, '\n'),
       "\x1A",
       std::string(40000, 'x'),
       std::string(3000, 'y') + "\r\n",
@@ -104,21 +118,26 @@ TEST(LineFeedTest, AWorkerFeedsWhatReadingInLineFeeds) {
     ASSERT_EQ(fromWorker.lines, inLine.lines) << "log " << i;
     ASSERT_EQ(fromWorker.failure, inLine.failure) << "log " << i;
     if (!log.empty()) {
-      EXPECT_EQ(inLine.reader, std::this_thread::get_id());
-      EXPECT_NE(fromWorker.reader, std::this_thread::get_id());
+      EXPECT_TRUE(inLine.readHere && !inLine.readElsewhere);
+      EXPECT_TRUE(fromWorker.readElsewhere && !fromWorker.readHere);
     }
     failures += inLine.failure != 0;
   }
   EXPECT_GT(failures, 0);  // the overlong lines were met, too
 }
 
-// A host that refuses every read after the first.
+// A host that refuses every read past the first block.
 class FailingFake : public ThreadedFake {
  public:
   using ThreadedFake::ThreadedFake;
   HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) override {
     if (reads_++ > 0) return HostError::kIoError;
     return ThreadedFake::Read(handle, bytes, count, got);
+  }
+  HostError ReadAt(FileHandle handle, std::uint64_t offset, char* bytes, std::size_t count,
+                   std::size_t* got) override {
+    if (offset > 0) return HostError::kIoError;
+    return ThreadedFake::ReadAt(handle, offset, bytes, count, got);
   }
 
  private:
@@ -152,16 +171,18 @@ TEST(LineFeedTest, ARefusedReadIsRaisedAfterTheLinesBeforeIt) {
   EXPECT_GT(counts[0], 0u);
 }
 
-// A host whose first read waits until the test lets it go.
+// A host whose reads wait until the test lets them go.
 class GatedFake : public ThreadedFake {
  public:
   GatedFake() : ThreadedFake(true) {}
   HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) override {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      opened_.wait(lock, [&] { return open_; });
-    }
+    Wait();
     return ThreadedFake::Read(handle, bytes, count, got);
+  }
+  HostError ReadAt(FileHandle handle, std::uint64_t offset, char* bytes, std::size_t count,
+                   std::size_t* got) override {
+    Wait();
+    return ThreadedFake::ReadAt(handle, offset, bytes, count, got);
   }
   void Open() {
     {
@@ -172,6 +193,11 @@ class GatedFake : public ThreadedFake {
   }
 
  private:
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait(lock, [&] { return open_; });
+  }
+
   std::mutex mutex_;
   std::condition_variable opened_;
   bool open_ = false;

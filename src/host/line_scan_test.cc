@@ -4,8 +4,9 @@
 // SkipLinesWithout between the reads gives, in order, a part of the lines
 // that reading every line gives, with every line that holds the needle among
 // them, the same failure where a line is too long, and the same host reads.
-// Checked on random files full of line ends, NULs, end-of-file marks, long
-// lines and needle pieces, at several block sizes.
+// Skipping by the stops a read-ahead lists gives exactly what skipping by its
+// own scan gives. Checked on random files full of line ends, NULs,
+// end-of-file marks, long lines and needle pieces, at several block sizes.
 #include "host/line_scan.h"
 
 #include <gtest/gtest.h>
@@ -162,11 +163,23 @@ struct Reading {
   int reads = 0;
 };
 
-Reading ReadAll(FakePlatform& fake, std::size_t blockSize, bool skipping) {
+// A host that lets files be read ahead on other threads.
+class ThreadedFake : public FakePlatform {
+ public:
+  bool MayReadOnAnyThread(FileHandle) override { return true; }
+};
+
+enum class Way { kEveryLine, kSkipping, kSkippingReadAhead };
+
+Reading ReadAll(FakePlatform& fake, std::size_t blockSize, Way way) {
   TextFiles files(fake, blockSize);
   Reading reading;
+  const bool skipping = way != Way::kEveryLine;
   reading.failure = FailureOf([&] {
     files.OpenChannel("LOG.TXT", 1, ChannelMode::kRead);
+    if (way == Way::kSkippingReadAhead) {
+      EXPECT_TRUE(files.StartReadAhead(1, kNeedle));
+    }
     std::string line;
     while (!files.AtEndOfInput(1)) {
       if (skipping) {
@@ -222,11 +235,18 @@ TEST(SkipLinesWithout, GivesThePartOfTheLinesThatMatters) {
     for (std::size_t blockSize : {7u, 64u, 4096u, 65536u}) {
       FakePlatform fake;
       fake.SetFile("C:\\WORK\\LOG.TXT", bytes);
-      const Reading all = ReadAll(fake, blockSize, false);
+      const Reading all = ReadAll(fake, blockSize, Way::kEveryLine);
       fake.calls = {};
-      const Reading some = ReadAll(fake, blockSize, true);
+      const Reading some = ReadAll(fake, blockSize, Way::kSkipping);
       SCOPED_TRACE("file " + std::to_string(i) + ", block size " + std::to_string(blockSize));
       ASSERT_EQ(some.failure, all.failure);
+      if (i % 10 == 0) {
+        ThreadedFake threaded;
+        threaded.SetFile("C:\\WORK\\LOG.TXT", bytes);
+        const Reading ahead = ReadAll(threaded, blockSize, Way::kSkippingReadAhead);
+        ASSERT_EQ(ahead.lines, some.lines);
+        ASSERT_EQ(ahead.failure, some.failure);
+      }
       // Nothing read beyond what reading takes: not past an end-of-file mark.
       ASSERT_EQ(some.reads, all.reads);
       if (blockSize == 65536) {

@@ -62,10 +62,17 @@ class Platform {
   virtual HostError Create(std::string_view dosName, FileHandle* handle) = 0;
   // Read may give fewer bytes than asked; none at all means the end of the file.
   virtual HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) = 0;
-  // Whether Read of the handle may run on another thread while this one goes
-  // on with other calls (a file of the disk, say, whose reads do not wait for
-  // anybody). Hosts that do not say so are called from one thread only.
+  // Whether the handle may be read on other threads while this one goes on
+  // with other calls: Read on one other thread, or ReadAt on several at once
+  // (a file of the disk, say, whose reads do not wait for anybody). Hosts that
+  // do not say so are called from one thread only and are not asked to ReadAt.
   virtual bool MayReadOnAnyThread(FileHandle /*handle*/) { return false; }
+  // Read at a place of the file, leaving the file position alone.
+  virtual HostError ReadAt(FileHandle /*handle*/, std::uint64_t /*offset*/, char* /*bytes*/,
+                           std::size_t /*count*/, std::size_t* got) {
+    *got = 0;
+    return HostError::kOther;
+  }
   virtual HostError Write(FileHandle handle, const char* bytes, std::size_t count,
                           std::size_t* written) = 0;
   // Moves the file position to offset (from the start, or from the end when

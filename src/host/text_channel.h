@@ -1,12 +1,15 @@
 // What an open channel of TextFiles holds: its mode, handle and shaped name,
 // and one buffer that serves as the read buffer of a Read channel and as the
-// write buffer of a Write or Append channel.
+// write buffer of a Write or Append channel. A Read channel that is read
+// ahead takes its blocks from the read-ahead's slots instead.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "host/read_ahead.h"
 #include "host/text_file.h"
 
 namespace cartrix::host {
@@ -29,6 +32,21 @@ struct TextFiles::Channel {
   // Write: the file's old content behind the written bytes is still to be
   // cut off, which closing the channel does.
   bool cutPending = false;
+
+  // Read: the bytes being read, the buffer's or a read-ahead block's.
+  const char* bytes = nullptr;
+  // Read: where in the file the next host read starts.
+  std::uint64_t offset = 0;
+  // Read: the helpers that read the file ahead, and the needle whose stops
+  // they list; nothing once they have given their last block. From the start
+  // of a read-ahead on, the channel reads with ReadAt.
+  std::unique_ptr<ReadAhead> ahead;
+  const Needle* aheadNeedle = nullptr;
+  bool readsAt = false;
+  // Read: the read-ahead block being read (nothing when the bytes are the
+  // buffer's), and its first listed stop that may lie at or behind position.
+  const ReadAhead::Block* listed = nullptr;
+  std::size_t nextStop = 0;
 };
 
 }  // namespace cartrix::host

@@ -37,7 +37,7 @@ TextFiles::TextFiles(Platform& platform, std::size_t blockSize)
 
 TextFiles::~TextFiles() {
   for (const auto& channel : channels_) {
-    if (channel) platform_.Close(channel->handle);
+    if (channel) CloseHandle(*channel);
   }
 }
 
@@ -68,12 +68,16 @@ void TextFiles::OpenChannel(std::string_view name, int channel, ChannelMode mode
   const FileHandle handle = OpenHandle(shaped, mode);
   std::unique_ptr<Channel> made;
   try {
-    made.reset(new Channel{channel, mode, handle, std::move(shaped),
-                           std::make_unique_for_overwrite<char[]>(blockSize_)});
+    made = std::make_unique<Channel>();
+    made->buffer = std::make_unique_for_overwrite<char[]>(blockSize_);
   } catch (const std::bad_alloc&) {
     platform_.Close(handle);
     Fail(kOutOfMemory);
   }
+  made->number = channel;
+  made->mode = mode;
+  made->handle = handle;
+  made->name = std::move(shaped);
   made->cutPending = mode == ChannelMode::kWrite;
   if (mode == ChannelMode::kAppend) FindAppendPosition(handle);
   channels_[channel] = std::move(made);
@@ -140,7 +144,7 @@ void TextFiles::CloseChannel(int channel) {
     CutOldContent(*channels_[channel]);
   }
   const std::unique_ptr<Channel> closing = std::move(channels_[channel]);
-  const HostError error = platform_.Close(closing->handle);
+  const HostError error = CloseHandle(*closing);
   if (error != HostError::kNone) Fail(FileFailure(FileCall::kClose, error));
 }
 
@@ -148,10 +152,17 @@ void TextFiles::CloseAll() {
   for (int channel = 1; channel <= kLastChannel; ++channel) CloseChannel(channel);
 }
 
+HostError TextFiles::CloseHandle(Channel& channel) {
+  // The helpers may be reading the handle.
+  channel.listed = nullptr;
+  channel.ahead.reset();
+  return platform_.Close(channel.handle);
+}
+
 void TextFiles::Drop(Channel& channel, int failure) {
   // What the channel wrote stays; a Write file's old content behind it goes.
   if (channel.cutPending) platform_.CutAtPosition(channel.handle);
-  platform_.Close(channel.handle);
+  CloseHandle(channel);
   channels_[channel.number].reset();
   Fail(failure);
 }

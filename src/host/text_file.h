@@ -59,6 +59,12 @@ class TextFiles {
   // Whether the Read channel may be read on another thread while this one
   // uses the other channels; reading it is then that thread's alone.
   bool MayReadOnAnyThread(int channel) const;
+  // Has helper threads read the Read channel's next blocks ahead and list in
+  // each where the line stop scan stops with the needle, which then spares
+  // SkipLinesWithout with that needle its own scan. What is read stays the
+  // same. False when the host does not allow it or it cannot be had; the
+  // channel is then read as before. The needle must outlive the channel.
+  bool StartReadAhead(int channel, const Needle& needle);
   // The shaped name an open channel holds (empty when the number is free).
   std::string_view ChannelName(int channel) const;
 
@@ -75,12 +81,19 @@ class TextFiles {
   // the buffer is used up; and the place of the next CR, LF or NUL in the
   // buffer (the fill count when none).
   bool HasNextByte(Channel& channel);
+  // Makes the next block of the file the channel's bytes; false when the host
+  // has no more.
+  bool TakeBlock(Channel& channel);
+  // FindLineStop from the channel's position, by the read-ahead's list.
+  static std::size_t ListedStop(Channel& channel, const Needle& needle);
   // Writing: adds bytes to the buffer, writing full blocks; writes the
   // pending bytes; cuts off a Write file's old content behind what was
   // written.
   void Put(Channel& channel, std::string_view bytes);
   void WritePending(Channel& channel);
   void CutOldContent(Channel& channel);
+  // Stops the channel's read-ahead and closes its handle.
+  HostError CloseHandle(Channel& channel);
   // Closes and forgets the channel, then raises the failure.
   [[noreturn]] void Drop(Channel& channel, int failure);
 

@@ -7,6 +7,7 @@
 // is not searched for its end-of-file mark when it comes in: the scans stop
 // at a mark, and the reader, on reaching one, cuts the block there and ends
 // the input, as if the block had ended at the mark.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -33,22 +34,59 @@ void Take(std::string& line, const char* bytes, std::size_t count) {
 
 bool TextFiles::HasNextByte(Channel& channel) {
   if (channel.position == channel.fill) [[unlikely]] {
-    if (channel.lastBlock) return false;
-    std::size_t got = 0;
-    const HostError error = platform_.Read(channel.handle, channel.buffer.get(), blockSize_, &got);
-    if (error != HostError::kNone) Fail(FileFailure(FileCall::kRead, error));
-    channel.fill = got;
-    channel.position = 0;
-    if (got == 0) {
-      channel.lastBlock = true;
-      return false;
-    }
+    if (channel.lastBlock || !TakeBlock(channel)) return false;
   }
-  if (channel.buffer[channel.position] != kEndOfFileMark) return true;
+  if (channel.bytes[channel.position] != kEndOfFileMark) return true;
   // The bytes before the mark were the last; nothing after it is ever read.
   channel.fill = channel.position;
   channel.lastBlock = true;
   return false;
+}
+
+bool TextFiles::TakeBlock(Channel& channel) {
+  channel.position = 0;
+  channel.fill = 0;
+  channel.listed = nullptr;
+  channel.nextStop = 0;
+  if (channel.ahead && channel.ahead->Ended()) channel.ahead.reset();
+  if (channel.ahead) {
+    const ReadAhead::Block& block = channel.ahead->Next();
+    if (block.error != HostError::kNone) Fail(FileFailure(FileCall::kRead, block.error));
+    if (block.fill > 0) {
+      channel.bytes = block.bytes;
+      channel.listed = &block;
+      channel.fill = block.fill;
+      channel.offset += block.fill;
+      return true;
+    }
+    // The helpers met the end of the file; it may have grown since.
+    channel.ahead.reset();
+  }
+  std::size_t got = 0;
+  char* const buffer = channel.buffer.get();
+  const HostError error =
+      channel.readsAt ? platform_.ReadAt(channel.handle, channel.offset, buffer, blockSize_, &got)
+                      : platform_.Read(channel.handle, buffer, blockSize_, &got);
+  if (error != HostError::kNone) Fail(FileFailure(FileCall::kRead, error));
+  channel.bytes = buffer;
+  channel.fill = got;
+  channel.offset += got;
+  if (got == 0) channel.lastBlock = true;
+  return got != 0;
+}
+
+bool TextFiles::StartReadAhead(int channel, const Needle& needle) {
+  Channel& open = Require(channel);
+  if (open.mode != ChannelMode::kRead || open.ahead || open.lastBlock ||
+      !platform_.MayReadOnAnyThread(open.handle)) {
+    return false;
+  }
+  open.ahead = ReadAhead::Start(platform_, open.handle, open.offset, blockSize_, needle,
+                                ReadAhead::SuggestedHelpers());
+  if (!open.ahead) return false;
+  open.aheadNeedle = &needle;
+  open.readsAt = true;
+  return true;
 }
 
 bool TextFiles::AtEndOfInput(int channel) {
@@ -64,14 +102,14 @@ void TextFiles::ReadLine(int channel, std::string& line) {
   Channel& open = Require(channel);
   if (open.mode != ChannelMode::kRead || !HasNextByte(open)) Fail(kInputPastEndOfFile);
   // Most lines are ordinary bytes up to a CR in the same block.
-  const char* bytes = open.buffer.get();
+  const char* bytes = open.bytes;
   const std::size_t stop = FindLineByte(bytes, open.position, open.fill);
   if (stop < open.fill && bytes[stop] == '\r') [[likely]] {
     line.clear();
     Take(line, bytes + open.position, stop - open.position);
     open.position = stop + 1;
     if (open.position < open.fill ? bytes[open.position] == '\n'
-                                  : HasNextByte(open) && open.buffer[open.position] == '\n') {
+                                  : HasNextByte(open) && open.bytes[open.position] == '\n') {
       ++open.position;
     }
     return;
@@ -79,14 +117,14 @@ void TextFiles::ReadLine(int channel, std::string& line) {
   line.clear();
   bool afterLineFeed = false;
   while (HasNextByte(open)) {
-    const std::size_t next = FindLineByte(open.buffer.get(), open.position, open.fill);
+    const std::size_t next = FindLineByte(open.bytes, open.position, open.fill);
     if (next > open.position) {
-      Take(line, open.buffer.get() + open.position, next - open.position);
+      Take(line, open.bytes + open.position, next - open.position);
       open.position = next;
       afterLineFeed = false;
       continue;
     }
-    const char byte = open.buffer[open.position++];
+    const char byte = open.bytes[open.position++];
     if (byte == '\n') {
       Take(line, &byte, 1);
       afterLineFeed = true;
@@ -96,7 +134,7 @@ void TextFiles::ReadLine(int channel, std::string& line) {
       Take(line, &byte, 1);
       afterLineFeed = false;
     } else {
-      if (HasNextByte(open) && open.buffer[open.position] == '\n') ++open.position;
+      if (HasNextByte(open) && open.bytes[open.position] == '\n') ++open.position;
       return;
     }
   }
@@ -110,9 +148,11 @@ void TextFiles::ReadLine(int channel, std::string& line) {
 void TextFiles::SkipLinesWithout(int channel, const Needle& needle) {
   Channel& open = Require(channel);
   if (open.mode != ChannelMode::kRead || !HasNextByte(open)) return;
-  const char* bytes = open.buffer.get();
+  const char* bytes = open.bytes;
   const std::size_t from = open.position;
-  const std::size_t stop = FindLineStop(bytes, from, open.fill, needle);
+  const std::size_t stop = open.listed != nullptr && &needle == open.aheadNeedle
+                               ? ListedStop(open, needle)
+                               : FindLineStop(bytes, from, open.fill, needle);
   // A CR in the block's last byte may have its LF in the next block: that
   // line is left to ReadLine.
   const std::size_t searched = stop < open.fill ? stop : open.fill - 1;
@@ -132,6 +172,22 @@ void TextFiles::SkipLinesWithout(int channel, const Needle& needle) {
     }
     // Skip less, up to an earlier line end.
   }
+}
+
+// The listed stops are FindLineStop's answers over the whole block, so the
+// first one at or behind position is its answer from position too. (The scan
+// from position would also stop at a line feed there that follows a CR, which
+// the list leaves out; but reading takes such a line feed along with its CR,
+// so none stands at the start of a line.)
+std::size_t TextFiles::ListedStop(Channel& channel, const Needle& needle) {
+  const ReadAhead::Block& block = *channel.listed;
+  const std::size_t from = channel.position;
+  while (channel.nextStop < block.stopCount && block.stops[channel.nextStop] < from) {
+    ++channel.nextStop;
+  }
+  if (channel.nextStop < block.stopCount) return block.stops[channel.nextStop];
+  if (block.listedTo >= channel.fill) return channel.fill;
+  return FindLineStop(channel.bytes, std::max(from, block.listedTo), channel.fill, needle);
 }
 
 }  // namespace cartrix::host

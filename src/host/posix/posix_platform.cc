@@ -153,6 +153,15 @@ bool PosixPlatform::MayReadOnAnyThread(FileHandle handle) {
   return ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+HostError PosixPlatform::ReadAt(FileHandle handle, std::uint64_t offset, char* bytes,
+                                std::size_t count, std::size_t* got) {
+  ssize_t n;
+  while ((n = ::pread(handle, bytes, count, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
+  }
+  *got = n < 0 ? 0 : static_cast<std::size_t>(n);
+  return n < 0 ? HostErrorOf(errno) : HostError::kNone;
+}
+
 HostError PosixPlatform::Write(FileHandle handle, const char* bytes, std::size_t count,
                                std::size_t* written) {
   *written = 0;

@@ -31,6 +31,8 @@ class PosixPlatform final : public Platform {
   HostError Create(std::string_view dosName, FileHandle* handle) override;
   HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) override;
   bool MayReadOnAnyThread(FileHandle handle) override;
+  HostError ReadAt(FileHandle handle, std::uint64_t offset, char* bytes, std::size_t count,
+                   std::size_t* got) override;
   HostError Write(FileHandle handle, const char* bytes, std::size_t count,
                   std::size_t* written) override;
   HostError Seek(FileHandle handle, std::int64_t offset, bool fromEnd,

@@ -181,6 +181,24 @@ HostError FakePlatform::Read(FileHandle handle, char* bytes, std::size_t count, 
   return HostError::kNone;
 }
 
+HostError FakePlatform::ReadAt(FileHandle handle, std::uint64_t offset, char* bytes,
+                               std::size_t count, std::size_t* got) {
+  const std::lock_guard<std::mutex> turn(readAtTurn_);
+  ++calls.reads;
+  *got = 0;
+  OpenFile* open = Handle(handle);
+  if (open == nullptr) return HostError::kOther;
+  log.push_back("ReadAt " + open->key + " " + std::to_string(offset) + " " + std::to_string(count));
+  if (HostError error = Refused(Call::kRead, open->key); error != HostError::kNone) return error;
+  const File& file = files_[open->key];
+  if (!MayRead(open->access) || !file.mayRead) return HostError::kAccessDenied;
+  if (offset < file.bytes.size()) {
+    *got = std::min<std::size_t>(count, file.bytes.size() - offset);
+    std::memcpy(bytes, file.bytes.data() + offset, *got);
+  }
+  return HostError::kNone;
+}
+
 HostError FakePlatform::Write(FileHandle handle, const char* bytes, std::size_t count,
                               std::size_t* written) {
   ++calls.writes;

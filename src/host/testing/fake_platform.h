@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -89,6 +90,10 @@ class FakePlatform : public Platform {
   HostError Open(std::string_view dosName, Access access, FileHandle* handle) override;
   HostError Create(std::string_view dosName, FileHandle* handle) override;
   HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) override;
+  // Counted, logged ("ReadAt C:\WORK\X.TXT 0 512") and refused as a read. Calls
+  // may come from several threads at once; they take turns.
+  HostError ReadAt(FileHandle handle, std::uint64_t offset, char* bytes, std::size_t count,
+                   std::size_t* got) override;
   HostError Write(FileHandle handle, const char* bytes, std::size_t count,
                   std::size_t* written) override;
   HostError Seek(FileHandle handle, std::int64_t offset, bool fromEnd,
@@ -134,6 +139,7 @@ class FakePlatform : public Platform {
   std::vector<Refusal> refusals_;
   std::map<std::string, std::size_t> writeLimits_;
   FileHandle nextHandle_ = 5;
+  std::mutex readAtTurn_;
 };
 
 }  // namespace cartrix::host

@@ -1,0 +1,143 @@
+// The read-ahead's round of slots. Block n goes into slot n modulo the slot
+// count, and the slot count is a multiple of the helper count, so a helper
+// always fills the same slots: their bytes stay in its processor's cache
+// instead of moving between processors at every block, and the reader only
+// brings over the few lines it reads. A helper waits until the reader gives
+// its slot back; the reader waits until the slot of the next block holds it.
+#include "host/read_ahead.h"
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace cartrix::host {
+namespace {
+
+// Blocks each helper may have read ahead of the reader.
+constexpr std::size_t kSlotsPerHelper = 4;
+// Stops listed per block; a block with more (a run of NULs, say) has the rest
+// found by the reader.
+constexpr std::size_t kMostStops = 2048;
+// At most this many helpers: beyond it the copying out of the host no longer
+// gets faster.
+constexpr std::size_t kMostHelpers = 4;
+
+}  // namespace
+
+std::size_t ReadAhead::SuggestedHelpers() {
+  // The reader and the main thread have work of their own.
+  const std::size_t processors = std::thread::hardware_concurrency();
+  if (processors < 2) return 1;
+  return std::clamp<std::size_t>(processors - 2, 1, kMostHelpers);
+}
+
+std::unique_ptr<ReadAhead> ReadAhead::Start(Platform& platform, FileHandle handle,
+                                            std::uint64_t offset, std::size_t blockSize,
+                                            const Needle& needle, std::size_t helpers) {
+  std::unique_ptr<ReadAhead> ahead;
+  try {
+    ahead.reset(new ReadAhead(platform, handle, offset, blockSize, needle, helpers));
+    for (std::size_t helper = 0; helper < ahead->helperCount_; ++helper) {
+      ahead->helpers_.emplace_back([raw = ahead.get(), helper] { raw->Help(helper); });
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  } catch (const std::system_error&) {
+    // A thread could not be started; its share of the blocks would never come.
+    return nullptr;
+  }
+  return ahead;
+}
+
+ReadAhead::ReadAhead(Platform& platform, FileHandle handle, std::uint64_t offset,
+                     std::size_t blockSize, const Needle& needle, std::size_t helpers)
+    : platform_(platform),
+      handle_(handle),
+      offset_(offset),
+      blockSize_(blockSize),
+      needle_(needle),
+      helperCount_(std::max<std::size_t>(helpers, 1)) {
+  slots_.resize(helperCount_ * kSlotsPerHelper);
+  for (std::size_t index = 0; index < slots_.size(); ++index) {
+    Slot& slot = slots_[index];
+    slot.bytes = std::make_unique_for_overwrite<char[]>(blockSize_);
+    slot.stops = std::make_unique_for_overwrite<std::uint32_t[]>(kMostStops);
+    slot.number = index;
+  }
+  freed_ = std::make_unique<std::condition_variable[]>(helperCount_);
+  helpers_.reserve(helperCount_);
+}
+
+ReadAhead::~ReadAhead() { StopHelpers(); }
+
+void ReadAhead::StopHelpers() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  for (std::size_t helper = 0; helper < helperCount_; ++helper) freed_[helper].notify_one();
+  for (std::thread& helper : helpers_) helper.join();
+  helpers_.clear();
+}
+
+void ReadAhead::Help(std::size_t helper) {
+  for (std::uint64_t number = helper;; number += helperCount_) {
+    Slot& slot = slots_[number % slots_.size()];
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      freed_[helper].wait(lock, [&] { return stop_ || (slot.number == number && !slot.ready); });
+      if (stop_) return;
+    }
+    Block& block = slot.block;
+    block = Block{};
+    block.bytes = slot.bytes.get();
+    block.stops = slot.stops.get();
+    block.error = platform_.ReadAt(handle_, offset_ + number * blockSize_, slot.bytes.get(),
+                                   blockSize_, &block.fill);
+    if (block.error != HostError::kNone) block.fill = 0;
+    Scan(slot);
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      slot.ready = true;
+    }
+    filled_.notify_one();
+    // The blocks behind a short or refused one are not wanted.
+    if (block.fill < blockSize_) return;
+  }
+}
+
+void ReadAhead::Scan(Slot& slot) const {
+  Block& block = slot.block;
+  std::size_t from = 0;
+  while (from < block.fill && block.stopCount < kMostStops) {
+    const std::size_t stop = FindLineStop(block.bytes, from, block.fill, needle_);
+    if (stop == block.fill) {
+      from = stop;
+      break;
+    }
+    slot.stops[block.stopCount++] = static_cast<std::uint32_t>(stop);
+    from = stop + 1;
+  }
+  block.listedTo = from;
+}
+
+const ReadAhead::Block& ReadAhead::Next() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (holding_) {
+    Slot& given = slots_[(next_ - 1) % slots_.size()];
+    given.ready = false;
+    given.number += slots_.size();
+    lock.unlock();
+    freed_[(next_ - 1) % helperCount_].notify_one();
+    lock.lock();
+  }
+  Slot& slot = slots_[next_ % slots_.size()];
+  filled_.wait(lock, [&] { return slot.ready; });
+  holding_ = true;
+  ++next_;
+  ended_ = slot.block.fill < blockSize_;
+  return slot.block;
+}
+
+}  // namespace cartrix::host
