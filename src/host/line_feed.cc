@@ -63,8 +63,14 @@ void LineFeed::Work() {
   for (;;) {
     std::size_t index;
     {
+      // When all batches are full, the worker waits until the reader has
+      // freed kRefill of them, so that it wakes less often.
       std::unique_lock<std::mutex> lock(mutex_);
-      freedOne_.wait(lock, [&] { return stop_ || filled_ < kBatches; });
+      if (filled_ == kBatches) {
+        workerWaits_ = true;
+        freedOne_.wait(lock, [&] { return stop_ || filled_ <= kBatches - kRefill; });
+        workerWaits_ = false;
+      }
       if (stop_) return;
       index = (head_ + filled_) % kBatches;
     }
@@ -88,11 +94,13 @@ void LineFeed::Work() {
       batch.raised = std::current_exception();
       batch.last = true;
     }
+    bool awaited;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       ++filled_;
+      awaited = readerWaits_;
     }
-    filledOne_.notify_one();
+    if (awaited) filledOne_.notify_one();
     if (batch.last) return;
   }
 }
@@ -102,10 +110,14 @@ bool LineFeed::Next(std::string& line) {
   for (;;) {
     if (!holding_) {
       std::unique_lock<std::mutex> lock(mutex_);
-      while (!filledOne_.wait_for(lock, kBreakLook, [&] { return filled_ > 0; })) {
-        lock.unlock();
-        CheckBreak(host_);
-        lock.lock();
+      if (filled_ == 0) {
+        readerWaits_ = true;
+        while (!filledOne_.wait_for(lock, kBreakLook, [&] { return filled_ > 0; })) {
+          lock.unlock();
+          CheckBreak(host_);
+          lock.lock();
+        }
+        readerWaits_ = false;
       }
       holding_ = true;
       taken_ = 0;
@@ -120,12 +132,14 @@ bool LineFeed::Next(std::string& line) {
       if (batch.raised) std::rethrow_exception(batch.raised);
       return false;
     }
+    bool awaited;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       head_ = (head_ + 1) % kBatches;
       --filled_;
+      awaited = workerWaits_ && filled_ == kBatches - kRefill;
     }
-    freedOne_.notify_one();
+    if (awaited) freedOne_.notify_one();
     holding_ = false;
   }
 }

@@ -44,6 +44,7 @@ class LineFeed {
     std::exception_ptr raised;
   };
   static constexpr std::size_t kBatches = 4;
+  static constexpr std::size_t kRefill = 2;
   static constexpr std::size_t kBatchLines = 64;
 
   // One step of the read loop on the channel; false at the end of input.
@@ -66,6 +67,9 @@ class LineFeed {
   std::condition_variable freedOne_;
   std::vector<Batch> batches_;
   std::size_t filled_ = 0;  // full batches from head_ on
+  // Who waits, so that only a waiting side is woken.
+  bool readerWaits_ = false;
+  bool workerWaits_ = false;
   bool stop_ = false;
   std::atomic<bool> stopping_ = false;  // stop_, for the worker between lines
   std::thread worker_;

@@ -14,8 +14,10 @@
 namespace cartrix::host {
 namespace {
 
-// Blocks each helper may have read ahead of the reader.
+// Blocks each helper may have read ahead of the reader, and how many of them
+// it reads in one round.
 constexpr std::size_t kSlotsPerHelper = 4;
+constexpr std::size_t kRoundBlocks = 2;
 // Stops listed per block; a block with more (a run of NULs, say) has the rest
 // found by the reader.
 constexpr std::size_t kMostStops = 2048;
@@ -66,6 +68,7 @@ ReadAhead::ReadAhead(Platform& platform, FileHandle handle, std::uint64_t offset
     slot.number = index;
   }
   freed_ = std::make_unique<std::condition_variable[]>(helperCount_);
+  awaited_.assign(helperCount_ + 1, kNone);
   helpers_.reserve(helperCount_);
 }
 
@@ -82,28 +85,45 @@ void ReadAhead::StopHelpers() {
 }
 
 void ReadAhead::Help(std::size_t helper) {
-  for (std::uint64_t number = helper;; number += helperCount_) {
-    Slot& slot = slots_[number % slots_.size()];
+  for (std::uint64_t number = helper;;) {
+    // A round: the next kRoundBlocks blocks of the share, once all their slots
+    // are free, so that a helper that is ahead waits once a round rather than
+    // once a block.
+    const std::uint64_t last = number + helperCount_ * (kRoundBlocks - 1);
     {
+      Slot& lastSlot = slots_[last % slots_.size()];
+      const auto free = [&] { return stop_ || (lastSlot.number == last && !lastSlot.ready); };
       std::unique_lock<std::mutex> lock(mutex_);
-      freed_[helper].wait(lock, [&] { return stop_ || (slot.number == number && !slot.ready); });
+      if (!free()) {
+        awaited_[helper] = last;
+        freed_[helper].wait(lock, free);
+        awaited_[helper] = kNone;
+      }
       if (stop_) return;
     }
-    Block& block = slot.block;
-    block = Block{};
-    block.bytes = slot.bytes.get();
-    block.stops = slot.stops.get();
-    block.error = platform_.ReadAt(handle_, offset_ + number * blockSize_, slot.bytes.get(),
-                                   blockSize_, &block.fill);
-    if (block.error != HostError::kNone) block.fill = 0;
-    Scan(slot);
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      slot.ready = true;
+    for (; number <= last; number += helperCount_) {
+      Slot& slot = slots_[number % slots_.size()];
+      Block& block = slot.block;
+      block = Block{};
+      block.bytes = slot.bytes.get();
+      block.stops = slot.stops.get();
+      block.error = platform_.ReadAt(handle_, offset_ + number * blockSize_, slot.bytes.get(),
+                                     blockSize_, &block.fill);
+      if (block.error != HostError::kNone) block.fill = 0;
+      Scan(slot);
+      bool wanted;
+      bool stopping;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        slot.ready = true;
+        wanted = awaited_[helperCount_] == number;
+        stopping = stop_;
+      }
+      if (wanted) filled_.notify_one();
+      if (stopping) return;
+      // The blocks behind a short or refused one are not wanted.
+      if (block.fill < blockSize_) return;
     }
-    filled_.notify_one();
-    // The blocks behind a short or refused one are not wanted.
-    if (block.fill < blockSize_) return;
   }
 }
 
@@ -125,15 +145,23 @@ void ReadAhead::Scan(Slot& slot) const {
 const ReadAhead::Block& ReadAhead::Next() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (holding_) {
-    Slot& given = slots_[(next_ - 1) % slots_.size()];
-    given.ready = false;
-    given.number += slots_.size();
-    lock.unlock();
-    freed_[(next_ - 1) % helperCount_].notify_one();
-    lock.lock();
+    const std::uint64_t given = next_ - 1;
+    Slot& slot = slots_[given % slots_.size()];
+    slot.ready = false;
+    slot.number += slots_.size();
+    const std::size_t helper = given % helperCount_;
+    if (awaited_[helper] == slot.number) {
+      lock.unlock();
+      freed_[helper].notify_one();
+      lock.lock();
+    }
   }
   Slot& slot = slots_[next_ % slots_.size()];
-  filled_.wait(lock, [&] { return slot.ready; });
+  if (!slot.ready) {
+    awaited_[helperCount_] = next_;
+    filled_.wait(lock, [&] { return slot.ready; });
+    awaited_[helperCount_] = kNone;
+  }
   holding_ = true;
   ++next_;
   ended_ = slot.block.fill < blockSize_;

@@ -86,10 +86,14 @@ class ReadAhead {
   bool holding_ = false;    // the reader holds block next_ - 1
   bool ended_ = false;
 
+  // Who waits for what, so that only a wait that ends is woken: each helper
+  // for the slot whose freeing lets its round start, and last the reader for
+  // a block to be filled; kNone when not waiting.
+  static constexpr std::uint64_t kNone = UINT64_MAX;
   std::mutex mutex_;
   std::condition_variable filled_;
-  // One per helper: a freed slot wakes only the helper that fills it.
-  std::unique_ptr<std::condition_variable[]> freed_;
+  std::unique_ptr<std::condition_variable[]> freed_;  // one per helper
+  std::vector<std::uint64_t> awaited_;
   bool stop_ = false;
   std::vector<std::thread> helpers_;
 };
