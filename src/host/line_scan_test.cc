@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -172,24 +173,26 @@ class ThreadedFake : public FakePlatform {
 enum class Way { kEveryLine, kSkipping, kSkippingReadAhead };
 
 Reading ReadAll(FakePlatform& fake, std::size_t blockSize, Way way) {
-  TextFiles files(fake, blockSize);
+  // The files go first: with them the helpers that may still read.
+  auto files = std::make_optional<TextFiles>(fake, blockSize);
   Reading reading;
   const bool skipping = way != Way::kEveryLine;
   reading.failure = FailureOf([&] {
-    files.OpenChannel("LOG.TXT", 1, ChannelMode::kRead);
+    files->OpenChannel("LOG.TXT", 1, ChannelMode::kRead);
     if (way == Way::kSkippingReadAhead) {
-      EXPECT_TRUE(files.StartReadAhead(1, kNeedle));
+      EXPECT_TRUE(files->StartReadAhead(1, kNeedle));
     }
     std::string line;
-    while (!files.AtEndOfInput(1)) {
+    while (!files->AtEndOfInput(1)) {
       if (skipping) {
-        files.SkipLinesWithout(1, kNeedle);
-        if (files.AtEndOfInput(1)) break;
+        files->SkipLinesWithout(1, kNeedle);
+        if (files->AtEndOfInput(1)) break;
       }
-      files.ReadLine(1, line);
+      files->ReadLine(1, line);
       reading.lines.push_back(line);
     }
   });
+  files.reset();
   reading.reads = fake.calls.reads;
   return reading;
 }
