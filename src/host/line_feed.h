@@ -1,7 +1,8 @@
 // The lines of a Read channel that may hold a needle, in order: the reading
 // and skipping that a read loop does, done on a worker thread when the host
-// lets the file be read from one, so that the host's copying of the bytes
-// and the scan over them overlap the work on the lines that matter.
+// lets the file be read from one, so that it overlaps the work on the lines
+// that matter. The file is then also read ahead and scanned by helpers (see
+// ReadAhead), so the worker skips lines by their lists.
 #pragma once
 
 #include <atomic>

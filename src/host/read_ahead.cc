@@ -21,8 +21,8 @@ constexpr std::size_t kRoundBlocks = 2;
 // Stops listed per block; a block with more (a run of NULs, say) has the rest
 // found by the reader.
 constexpr std::size_t kMostStops = 2048;
-// At most this many helpers: beyond it the copying out of the host no longer
-// gets faster.
+// At most this many helpers: with more, a run on a long log is no faster, as
+// it then waits for the work on the lines that matter.
 constexpr std::size_t kMostHelpers = 4;
 
 }  // namespace
