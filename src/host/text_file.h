@@ -77,9 +77,8 @@ class TextFiles {
   FileHandle OpenHandle(const std::string& name, ChannelMode mode);
   // Moves an Append handle to where writing starts (see text_file.cc).
   void FindAppendPosition(FileHandle handle);
-  // Reading: whether a next byte exists, taking a block from the host when
-  // the buffer is used up; and the place of the next CR, LF or NUL in the
-  // buffer (the fill count when none).
+  // Reading: whether a next byte exists, taking the next block when the
+  // channel's bytes are used up.
   bool HasNextByte(Channel& channel);
   // Makes the next block of the file the channel's bytes; false when the host
   // has no more.
