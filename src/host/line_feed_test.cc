@@ -25,29 +25,41 @@ constexpr const char* kLog = "C:\\WORK\\LOG.TXT";
 constexpr std::string_view kTails[] = {"r location is ", " say, \"BEGIN "};
 const Needle kNeedle{"] You", kTails};
 
-// A host that lets the log be read on other threads, and notes whether the
-// test's own thread read it.
+// A host that lets the log be read on other threads, notes whether the
+// test's own thread read it, and lets a test refuse or hold up reads.
 class ThreadedFake : public FakePlatform {
  public:
   explicit ThreadedFake(bool threaded) : threaded_(threaded) {}
   bool MayReadOnAnyThread(FileHandle) override { return threaded_; }
   HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) override {
-    Note();
-    return FakePlatform::Read(handle, bytes, count, got);
+    if (!Admitted(readOffset_, got)) return HostError::kIoError;
+    const HostError error = FakePlatform::Read(handle, bytes, count, got);
+    readOffset_ += *got;
+    return error;
   }
   HostError ReadAt(FileHandle handle, std::uint64_t offset, char* bytes, std::size_t count,
                    std::size_t* got) override {
-    Note();
+    if (!Admitted(offset, got)) return HostError::kIoError;
     return FakePlatform::ReadAt(handle, offset, bytes, count, got);
   }
   std::atomic<bool> readHere = false;
   std::atomic<bool> readElsewhere = false;
 
+ protected:
+  // Asked before every read, with the place in the file it reads from;
+  // false refuses it with a device error.
+  virtual bool Admit(std::uint64_t /*offset*/) { return true; }
+
  private:
-  void Note() { (std::this_thread::get_id() == test_ ? readHere : readElsewhere) = true; }
+  bool Admitted(std::uint64_t offset, std::size_t* got) {
+    (std::this_thread::get_id() == test_ ? readHere : readElsewhere) = true;
+    *got = 0;
+    return Admit(offset);
+  }
 
   bool threaded_;
   const std::thread::id test_ = std::this_thread::get_id();
+  std::uint64_t readOffset_ = 0;  // where the next Read starts
 };
 
 struct Fed {
@@ -130,18 +142,9 @@ TEST(LineFeedTest, AWorkerFeedsWhatReadingInLineFeeds) {
 class FailingFake : public ThreadedFake {
  public:
   using ThreadedFake::ThreadedFake;
-  HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) override {
-    if (reads_++ > 0) return HostError::kIoError;
-    return ThreadedFake::Read(handle, bytes, count, got);
-  }
-  HostError ReadAt(FileHandle handle, std::uint64_t offset, char* bytes, std::size_t count,
-                   std::size_t* got) override {
-    if (offset > 0) return HostError::kIoError;
-    return ThreadedFake::ReadAt(handle, offset, bytes, count, got);
-  }
 
  private:
-  int reads_ = 0;
+  bool Admit(std::uint64_t offset) override { return offset == 0; }
 };
 
 TEST(LineFeedTest, ARefusedReadIsRaisedAfterTheLinesBeforeIt) {
@@ -175,15 +178,6 @@ TEST(LineFeedTest, ARefusedReadIsRaisedAfterTheLinesBeforeIt) {
 class GatedFake : public ThreadedFake {
  public:
   GatedFake() : ThreadedFake(true) {}
-  HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) override {
-    Wait();
-    return ThreadedFake::Read(handle, bytes, count, got);
-  }
-  HostError ReadAt(FileHandle handle, std::uint64_t offset, char* bytes, std::size_t count,
-                   std::size_t* got) override {
-    Wait();
-    return ThreadedFake::ReadAt(handle, offset, bytes, count, got);
-  }
   void Open() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -193,9 +187,10 @@ class GatedFake : public ThreadedFake {
   }
 
  private:
-  void Wait() {
+  bool Admit(std::uint64_t /*offset*/) override {
     std::unique_lock<std::mutex> lock(mutex_);
     opened_.wait(lock, [&] { return open_; });
+    return true;
   }
 
   std::mutex mutex_;

@@ -72,16 +72,13 @@ ReadAhead::ReadAhead(Platform& platform, FileHandle handle, std::uint64_t offset
   helpers_.reserve(helperCount_);
 }
 
-ReadAhead::~ReadAhead() { StopHelpers(); }
-
-void ReadAhead::StopHelpers() {
+ReadAhead::~ReadAhead() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
   for (std::size_t helper = 0; helper < helperCount_; ++helper) freed_[helper].notify_one();
   for (std::thread& helper : helpers_) helper.join();
-  helpers_.clear();
 }
 
 void ReadAhead::Help(std::size_t helper) {
@@ -164,7 +161,6 @@ const ReadAhead::Block& ReadAhead::Next() {
   }
   holding_ = true;
   ++next_;
-  ended_ = slot.block.fill < blockSize_;
   return slot.block;
 }
 

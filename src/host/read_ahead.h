@@ -55,7 +55,11 @@ class ReadAhead {
   // blockSize or a refused one there is no next: Ended() tells so.
   const Block& Next();
   // Whether the block Next gave last was the last one the read-ahead gives.
-  bool Ended() const { return ended_; }
+  bool Ended() const {
+    return holding_ && slots_[(next_ - 1) % slots_.size()].block.fill < blockSize_;
+  }
+  // Whether the stops are listed for this needle.
+  bool Lists(const Needle& needle) const { return &needle == &needle_; }
 
  private:
   struct Slot {
@@ -72,19 +76,17 @@ class ReadAhead {
   // remainder by the helper count, each into the slot of that number.
   void Help(std::size_t helper);
   void Scan(Slot& slot) const;
-  void StopHelpers();
 
   Platform& platform_;
   const FileHandle handle_;
   const std::uint64_t offset_;
   const std::size_t blockSize_;
   const Needle& needle_;
-  std::size_t helperCount_;
+  const std::size_t helperCount_;
 
   std::vector<Slot> slots_;
   std::uint64_t next_ = 0;  // the block Next gives next
   bool holding_ = false;    // the reader holds block next_ - 1
-  bool ended_ = false;
 
   // Who waits for what, so that only a wait that ends is woken: each helper
   // for the slot whose freeing lets its round start, and last the reader for

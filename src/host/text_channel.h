@@ -37,11 +37,10 @@ struct TextFiles::Channel {
   const char* bytes = nullptr;
   // Read: where in the file the next host read starts.
   std::uint64_t offset = 0;
-  // Read: the helpers that read the file ahead, and the needle whose stops
-  // they list; nothing once they have given their last block. From the start
-  // of a read-ahead on, the channel reads with ReadAt.
+  // Read: the helpers that read the file ahead; nothing once they have given
+  // their last block. From the start of a read-ahead on, the channel reads
+  // with ReadAt.
   std::unique_ptr<ReadAhead> ahead;
-  const Needle* aheadNeedle = nullptr;
   bool readsAt = false;
   // Read: the read-ahead block being read (nothing when the bytes are the
   // buffer's), and its first listed stop that may lie at or behind position.

@@ -83,10 +83,8 @@ bool TextFiles::StartReadAhead(int channel, const Needle& needle) {
   }
   open.ahead = ReadAhead::Start(platform_, open.handle, open.offset, blockSize_, needle,
                                 ReadAhead::SuggestedHelpers());
-  if (!open.ahead) return false;
-  open.aheadNeedle = &needle;
-  open.readsAt = true;
-  return true;
+  open.readsAt = open.ahead != nullptr;
+  return open.readsAt;
 }
 
 bool TextFiles::AtEndOfInput(int channel) {
@@ -150,7 +148,7 @@ void TextFiles::SkipLinesWithout(int channel, const Needle& needle) {
   if (open.mode != ChannelMode::kRead || !HasNextByte(open)) return;
   const char* bytes = open.bytes;
   const std::size_t from = open.position;
-  const std::size_t stop = open.listed != nullptr && &needle == open.aheadNeedle
+  const std::size_t stop = open.listed != nullptr && open.ahead->Lists(needle)
                                ? ListedStop(open, needle)
                                : FindLineStop(bytes, from, open.fill, needle);
   // A CR in the block's last byte may have its LF in the next block: that

@@ -89,6 +89,16 @@ HostError OpenDos(DosView& view, std::string_view dosName, int flags, bool creat
   return HostError::kNone;
 }
 
+// One transfer call, made again while a signal interrupts it.
+template <typename Call>
+HostError Transfer(Call call, std::size_t* got) {
+  ssize_t n;
+  while ((n = call()) < 0 && errno == EINTR) {
+  }
+  *got = n < 0 ? 0 : static_cast<std::size_t>(n);
+  return n < 0 ? HostErrorOf(errno) : HostError::kNone;
+}
+
 }  // namespace
 
 PosixPlatform::PosixPlatform(int argc, const char* const* argv, const char* const* envp) {
@@ -139,11 +149,7 @@ HostError PosixPlatform::Create(std::string_view dosName, FileHandle* handle) {
 HostError PosixPlatform::Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) {
   // One read: a pipe or a fifo hands over what it has, so lines are handled as
   // they arrive. Nothing at all means the end of the file.
-  ssize_t n;
-  while ((n = ::read(handle, bytes, count)) < 0 && errno == EINTR) {
-  }
-  *got = n < 0 ? 0 : static_cast<std::size_t>(n);
-  return n < 0 ? HostErrorOf(errno) : HostError::kNone;
+  return Transfer([&] { return ::read(handle, bytes, count); }, got);
 }
 
 bool PosixPlatform::MayReadOnAnyThread(FileHandle handle) {
@@ -155,11 +161,7 @@ bool PosixPlatform::MayReadOnAnyThread(FileHandle handle) {
 
 HostError PosixPlatform::ReadAt(FileHandle handle, std::uint64_t offset, char* bytes,
                                 std::size_t count, std::size_t* got) {
-  ssize_t n;
-  while ((n = ::pread(handle, bytes, count, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
-  }
-  *got = n < 0 ? 0 : static_cast<std::size_t>(n);
-  return n < 0 ? HostErrorOf(errno) : HostError::kNone;
+  return Transfer([&] { return ::pread(handle, bytes, count, static_cast<off_t>(offset)); }, got);
 }
 
 HostError PosixPlatform::Write(FileHandle handle, const char* bytes, std::size_t count,

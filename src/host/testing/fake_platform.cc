@@ -170,15 +170,9 @@ HostError FakePlatform::Read(FileHandle handle, char* bytes, std::size_t count, 
   OpenFile* open = Handle(handle);
   if (open == nullptr) return HostError::kOther;
   log.push_back("Read " + open->key + " " + std::to_string(count));
-  if (HostError error = Refused(Call::kRead, open->key); error != HostError::kNone) return error;
-  const File& file = files_[open->key];
-  if (!MayRead(open->access) || !file.mayRead) return HostError::kAccessDenied;
-  if (open->position < file.bytes.size()) {
-    *got = std::min<std::size_t>(count, file.bytes.size() - open->position);
-    std::memcpy(bytes, file.bytes.data() + open->position, *got);
-    open->position += *got;
-  }
-  return HostError::kNone;
+  const HostError error = CopyOut(*open, open->position, bytes, count, got);
+  open->position += *got;
+  return error;
 }
 
 HostError FakePlatform::ReadAt(FileHandle handle, std::uint64_t offset, char* bytes,
@@ -189,9 +183,14 @@ HostError FakePlatform::ReadAt(FileHandle handle, std::uint64_t offset, char* by
   OpenFile* open = Handle(handle);
   if (open == nullptr) return HostError::kOther;
   log.push_back("ReadAt " + open->key + " " + std::to_string(offset) + " " + std::to_string(count));
-  if (HostError error = Refused(Call::kRead, open->key); error != HostError::kNone) return error;
-  const File& file = files_[open->key];
-  if (!MayRead(open->access) || !file.mayRead) return HostError::kAccessDenied;
+  return CopyOut(*open, offset, bytes, count, got);
+}
+
+HostError FakePlatform::CopyOut(const OpenFile& open, std::uint64_t offset, char* bytes,
+                                std::size_t count, std::size_t* got) {
+  if (HostError error = Refused(Call::kRead, open.key); error != HostError::kNone) return error;
+  const File& file = files_[open.key];
+  if (!MayRead(open.access) || !file.mayRead) return HostError::kAccessDenied;
   if (offset < file.bytes.size()) {
     *got = std::min<std::size_t>(count, file.bytes.size() - offset);
     std::memcpy(bytes, file.bytes.data() + offset, *got);

@@ -129,6 +129,9 @@ class FakePlatform : public Platform {
   // drive and directory.
   std::string Key(std::string_view name) const;
   HostError Refused(Call call, const std::string& key);
+  // A read's refusals, rights and copy, from offset on.
+  HostError CopyOut(const OpenFile& open, std::uint64_t offset, char* bytes, std::size_t count,
+                    std::size_t* got);
   OpenFile* Handle(FileHandle handle);
   HostError Check(const std::string& key) const;  // the directory exists, the name is no directory
   FileHandle NewHandle(const std::string& key, Access access);
