@@ -3,8 +3,8 @@
 
 #include <string_view>
 
+#include "host/files/line_scan.h"
 #include "host/int16.h"
-#include "host/line_scan.h"
 
 namespace cartrix::driver {
 

@@ -2,9 +2,9 @@
 // channels and the console.
 #pragma once
 
-#include "host/console.h"
+#include "host/ending/console.h"
+#include "host/files/text_file.h"
 #include "host/platform.h"
-#include "host/text_file.h"
 
 namespace cartrix::host {
 

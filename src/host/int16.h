@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <source_location>
 
-#include "host/failure.h"
+#include "host/ending/failure.h"
 
 namespace cartrix::host {
 

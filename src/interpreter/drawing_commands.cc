@@ -1,8 +1,8 @@
 // BEGIN, END and PLACE sentences and the drawing state they set.
 #include "interpreter/drawing_commands.h"
 
-#include "host/number_text.h"
-#include "host/run_ending.h"
+#include "host/ending/run_ending.h"
+#include "host/numbers/number_text.h"
 #include "host/text.h"
 #include "interpreter/map_records.h"
 

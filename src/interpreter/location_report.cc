@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "host/number_parse.h"
-#include "host/number_text.h"
-#include "host/run_ending.h"
+#include "host/ending/run_ending.h"
+#include "host/numbers/number_parse.h"
+#include "host/numbers/number_text.h"
 #include "host/text.h"
 #include "interpreter/map_records.h"
 

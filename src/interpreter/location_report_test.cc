@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "host/number_text.h"
+#include "host/numbers/number_text.h"
 #include "host/testing/failure_of.h"
 #include "host/testing/fake_platform.h"
 #include "host/text.h"

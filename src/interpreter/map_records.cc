@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/number_text.h"
+#include "host/numbers/number_text.h"
 
 namespace cartrix::interpreter {
 

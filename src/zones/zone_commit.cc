@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "host/failure.h"
-#include "host/long_names.h"
-#include "host/run_ending.h"
+#include "host/ending/failure.h"
+#include "host/ending/run_ending.h"
+#include "host/names/long_names.h"
 #include "host/text.h"
 
 namespace cartrix::zones {

@@ -1,7 +1,7 @@
 // The zone handler, first of the line handlers.
 #include "zones/zone_tracker.h"
 
-#include "host/run_ending.h"
+#include "host/ending/run_ending.h"
 #include "host/text.h"
 #include "zones/zone_commit.h"
 

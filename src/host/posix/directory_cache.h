@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/posix/dos_names.h"
+#include "host/names/dos_names.h"
 
 namespace cartrix::host {
 

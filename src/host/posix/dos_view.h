@@ -1,6 +1,6 @@
 // The DOS view of the POSIX file system: one drive C: whose root is "/",
-// each entry known by its DOS name (dos_names.h). Resolves DOS names to open
-// directories, gives the DOS form of a long or short name, and renames a
+// each entry known by its DOS name (names/dos_names.h). Resolves DOS names to
+// open directories, gives the DOS form of a long or short name, and renames a
 // file to a long name without replacing anything.
 #pragma once
 

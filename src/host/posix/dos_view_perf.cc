@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/file_name.h"
-#include "host/long_names.h"
-#include "host/posix/dos_names.h"
+#include "host/files/file_name.h"
+#include "host/names/dos_names.h"
+#include "host/names/long_names.h"
 #include "host/posix/posix_platform.h"
 
 namespace cartrix::host {

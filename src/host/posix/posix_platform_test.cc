@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/file_name.h"
-#include "host/host_version.h"
+#include "host/files/file_name.h"
+#include "host/names/host_version.h"
 #include "host/posix/testing/temp_dir.h"
 
 extern char** environ;

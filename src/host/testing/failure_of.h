@@ -2,7 +2,7 @@
 // or 0 when it raised none.
 #pragma once
 
-#include "host/failure.h"
+#include "host/ending/failure.h"
 
 namespace cartrix::host {
 

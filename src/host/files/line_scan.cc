@@ -1,0 +1,323 @@
+// The buffer scans: 64 bytes a step with AVX2 where the processor has it, 16
+// with SSE2 (every x86-64 processor has that), a byte a step elsewhere. A
+// step of the line stop scan tests four things at once: a NUL or an
+// end-of-file mark, a line feed not behind a carriage return, and the needle's
+// first byte with one probe byte in its place; only the hits are looked at
+// closely.
+#include "host/files/line_scan.h"
+
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace cartrix::host {
+namespace {
+
+// Whether text, of which `available` bytes can be looked at, begins with
+// prefix, or with as much of it as there is room for.
+inline bool BeginsWith(const char* text, std::size_t available, std::string_view prefix) {
+  const std::size_t count = available < prefix.size() ? available : prefix.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (text[i] != prefix[i]) return false;
+  }
+  return true;
+}
+
+inline bool NeedleAt(const char* bytes, std::size_t at, std::size_t end, const Needle& needle) {
+  const std::size_t available = end - at;
+  if (available < needle.start.size() || !BeginsWith(bytes + at, available, needle.start)) {
+    return false;
+  }
+  const std::size_t after = at + needle.start.size();
+  for (std::string_view tail : needle.tails) {
+    if (BeginsWith(bytes + after, end - after, tail)) return true;
+  }
+  return false;
+}
+
+// Whether position at (> from) stops the scan.
+inline bool StopsAt(const char* bytes, std::size_t at, std::size_t end, const Needle& needle) {
+  const char byte = bytes[at];
+  if (byte == '\0' || byte == kEndOfFileMark || (byte == '\n' && bytes[at - 1] != '\r')) {
+    return true;
+  }
+  return NeedleAt(bytes, at, end, needle);
+}
+
+// A free table entry: no byte below 80h equals it, and the byte shuffle that
+// looks the table up gives 0 for a byte from 80h up.
+constexpr char kFreeEntry = '\x80';
+
+// Adds a value to the probe; false when the probe cannot hold it.
+bool AddValue(NeedleProbe& probe, char value) {
+  if (static_cast<unsigned char>(value) >= 0x80) return false;
+  char& entry = probe.table[value & 0x0F];
+  if (entry == value) return true;
+  if (entry != kFreeEntry || probe.count == NeedleProbe::kMostValues) return false;
+  entry = value;
+  probe.values[probe.count++] = value;
+  for (std::size_t i = probe.count; i < NeedleProbe::kMostValues; ++i) {
+    probe.values[i] = probe.values[0];
+  }
+  return true;
+}
+
+NeedleProbe EmptyProbe(std::size_t offset) {
+  NeedleProbe probe;
+  probe.offset = offset;
+  for (char& entry : probe.table) entry = kFreeEntry;
+  return probe;
+}
+
+// Lines that begin alike part late, so the deepest place that every tail
+// reaches is tried first, then shallower ones, then the start's own bytes
+// from its last. A blank is the commonest byte of text: a place where a tail
+// holds one is taken only when no other place fits.
+NeedleProbe ProbeOf(std::string_view start, std::span<const std::string_view> tails) {
+  std::size_t reach = tails.empty() ? 0 : tails.front().size();
+  for (std::string_view tail : tails) reach = tail.size() < reach ? tail.size() : reach;
+  for (const bool blankToo : {false, true}) {
+    for (std::size_t k = reach; k-- > 0;) {
+      NeedleProbe probe = EmptyProbe(start.size() + k);
+      bool fits = true;
+      for (std::string_view tail : tails) {
+        fits = fits && (blankToo || tail[k] != ' ') && AddValue(probe, tail[k]);
+      }
+      if (fits) return probe;
+    }
+  }
+  for (std::size_t k = start.size(); k-- > 0;) {
+    NeedleProbe probe = EmptyProbe(k);
+    if (AddValue(probe, start[k])) return probe;
+  }
+  return NeedleProbe{};
+}
+
+// Hands each hit of a step's mask, in order, to the close look; the position
+// of the first that stops the scan, or end when none does.
+inline std::size_t FirstStop(std::uint64_t hits, std::size_t at, const char* bytes, std::size_t end,
+                             const Needle& needle) {
+  while (hits != 0) {
+    const std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(hits));
+    if (StopsAt(bytes, hit, end, needle)) return hit;
+    hits &= hits - 1;
+  }
+  return end;
+}
+
+#if defined(__SSE2__)
+// The steps of 16 bytes from at on, while a whole step and the probe byte
+// behind it lie before end; at >= 1. Gives the stop, or end with at moved
+// past the steps taken.
+std::size_t ScanSse2(const char* bytes, std::size_t& from, std::size_t end, const Needle& needle) {
+  const NeedleProbe& probe = needle.probe;
+  const std::size_t offset = probe.offset;
+  const __m128i first = _mm_set1_epi8(needle.start.front());
+  const __m128i value0 = _mm_set1_epi8(probe.values[0]);
+  const __m128i value1 = _mm_set1_epi8(probe.values[1]);
+  const __m128i value2 = _mm_set1_epi8(probe.values[2]);
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i mark = _mm_set1_epi8(kEndOfFileMark);
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  std::size_t at = from;
+  for (; end - at >= 16 + offset; at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 1));
+    const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + offset));
+    const __m128i probed =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(ahead, value0), _mm_cmpeq_epi8(ahead, value1)),
+                     _mm_cmpeq_epi8(ahead, value2));
+    const __m128i needleHit = _mm_and_si128(_mm_cmpeq_epi8(here, first), probed);
+    const __m128i bareLineFeed =
+        _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturn), _mm_cmpeq_epi8(here, lineFeed));
+    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(here, nul), _mm_cmpeq_epi8(here, mark));
+    const auto hits = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(needleHit, bareLineFeed), ends)));
+    if (hits != 0) {
+      if (const std::size_t stop = FirstStop(hits, at, bytes, end, needle); stop != end) {
+        from = at;
+        return stop;
+      }
+    }
+  }
+  from = at;
+  return end;
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define CARTRIX_HAS_AVX2_SCAN 1
+// NUL and the end-of-file mark as a shuffle table: 00h at 0, 1Ah at 0Ah.
+alignas(16) constexpr char kEndsTable[16] = {'\0',       kFreeEntry, kFreeEntry,     kFreeEntry,
+                                             kFreeEntry, kFreeEntry, kFreeEntry,     kFreeEntry,
+                                             kFreeEntry, kFreeEntry, kEndOfFileMark, kFreeEntry,
+                                             kFreeEntry, kFreeEntry, kFreeEntry,     kFreeEntry};
+
+// The same test on 32 bytes a half step, two halves a step.
+struct Avx2Probe {
+  __m256i first, values, ends, lineFeed, carriageReturn;
+};
+
+__attribute__((target("avx2"))) inline __m256i Table(const char* table) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// The bytes of `bytes` that the shuffle table holds.
+__attribute__((target("avx2"))) inline __m256i InTable(__m256i bytes, __m256i table) {
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
+}
+
+__attribute__((target("avx2"))) inline std::uint32_t HitsAvx2(const char* bytes, std::size_t at,
+                                                              std::size_t offset,
+                                                              const Avx2Probe& v) {
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+  const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at - 1));
+  const __m256i ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + offset));
+  const __m256i needleHit =
+      _mm256_and_si256(_mm256_cmpeq_epi8(here, v.first), InTable(ahead, v.values));
+  const __m256i bareLineFeed = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, v.carriageReturn),
+                                                   _mm256_cmpeq_epi8(here, v.lineFeed));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+      _mm256_or_si256(_mm256_or_si256(needleHit, bareLineFeed), InTable(here, v.ends))));
+}
+
+__attribute__((target("avx2"))) std::size_t ScanAvx2(const char* bytes, std::size_t& from,
+                                                     std::size_t end, const Needle& needle) {
+  const NeedleProbe& probe = needle.probe;
+  const Avx2Probe v{_mm256_set1_epi8(needle.start.front()), Table(probe.table), Table(kEndsTable),
+                    _mm256_set1_epi8('\n'), _mm256_set1_epi8('\r')};
+  const std::size_t offset = probe.offset;
+  std::size_t at = from;
+  for (; end - at >= 64 + offset; at += 64) {
+    const std::uint64_t hits =
+        HitsAvx2(bytes, at, offset, v) |
+        (static_cast<std::uint64_t>(HitsAvx2(bytes, at + 32, offset, v)) << 32);
+    if (hits != 0) {
+      if (const std::size_t stop = FirstStop(hits, at, bytes, end, needle); stop != end) {
+        from = at;
+        return stop;
+      }
+    }
+  }
+  from = at;
+  return end;
+}
+
+// CR, LF and NUL as a shuffle table; the end-of-file mark shares its low four
+// bits with LF and is tested apart.
+alignas(16) constexpr char kLineBytesTable[16] = {
+    '\0',       kFreeEntry, kFreeEntry, kFreeEntry, kFreeEntry, kFreeEntry, kFreeEntry, kFreeEntry,
+    kFreeEntry, kFreeEntry, '\n',       kFreeEntry, kFreeEntry, '\r',       kFreeEntry, kFreeEntry};
+
+// FindLineByte's steps of 32 bytes from at on, while a whole step lies before
+// end. Gives the line byte, or end with at moved past the steps taken.
+__attribute__((target("avx2"))) std::size_t FindLineByteAvx2(const char* bytes, std::size_t& at,
+                                                             std::size_t end) {
+  const __m256i lineBytes = Table(kLineBytesTable);
+  const __m256i mark = _mm256_set1_epi8(kEndOfFileMark);
+  for (; end - at >= 32; at += 32) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const auto hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(InTable(here, lineBytes), _mm256_cmpeq_epi8(here, mark))));
+    if (hits != 0) return at + static_cast<std::size_t>(std::countr_zero(hits));
+  }
+  return end;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+}  // namespace
+
+Needle::Needle(std::string_view start, std::span<const std::string_view> tails)
+    : start(start), tails(tails), probe(ProbeOf(start, tails)) {}
+
+std::size_t FindLineByte(const char* bytes, std::size_t from, std::size_t end) {
+  std::size_t at = from;
+#if defined(CARTRIX_HAS_AVX2_SCAN)
+  if (HasAvx2()) {
+    if (const std::size_t stop = FindLineByteAvx2(bytes, at, end); stop != end) return stop;
+  }
+#endif
+#if defined(__SSE2__)
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i mark = _mm_set1_epi8(kEndOfFileMark);
+  for (; end - at >= 16; at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(here, carriageReturn), _mm_cmpeq_epi8(here, lineFeed)),
+        _mm_or_si128(_mm_cmpeq_epi8(here, nul), _mm_cmpeq_epi8(here, mark)))));
+    if (hits != 0) return at + static_cast<std::size_t>(std::countr_zero(hits));
+  }
+#endif
+  for (; at < end; ++at) {
+    const char byte = bytes[at];
+    if (byte == '\r' || byte == '\n' || byte == '\0' || byte == kEndOfFileMark) return at;
+  }
+  return end;
+}
+
+std::size_t FindLastCarriageReturn(const char* bytes, std::size_t from, std::size_t end) {
+  std::size_t at = end;
+#if defined(__SSE2__)
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const auto hitsAt = [&](std::size_t step) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + step));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, carriageReturn)));
+  };
+  // The last CR of a step's hits, which lie in its low 16 bits.
+  const auto last = [](std::size_t step, std::uint32_t hits) {
+    return step + 31 - static_cast<std::size_t>(std::countl_zero(hits));
+  };
+  if (end - from >= 16) {
+    for (; at - from >= 16; at -= 16) {
+      if (const std::uint32_t hits = hitsAt(at - 16); hits != 0) return last(at - 16, hits);
+    }
+    // The bytes left at from: a step from there, which overlaps bytes already
+    // seen to hold no CR.
+    const std::uint32_t hits = hitsAt(from);
+    return hits != 0 ? last(from, hits) : end;
+  }
+#endif
+  while (at > from) {
+    if (bytes[--at] == '\r') return at;
+  }
+  return end;
+}
+
+std::size_t FindLineStop(const char* bytes, std::size_t from, std::size_t end,
+                         const Needle& needle) {
+  if (from >= end) return end;
+  // At the start of a line even a line feed is no line end's partner.
+  const char first = bytes[from];
+  if (first == '\0' || first == kEndOfFileMark || first == '\n' ||
+      (first == needle.start.front() && NeedleAt(bytes, from, end, needle))) {
+    return from;
+  }
+  std::size_t at = from + 1;
+#if defined(__SSE2__)
+  if (needle.probe.count > 0) {
+#if defined(CARTRIX_HAS_AVX2_SCAN)
+    if (HasAvx2()) {
+      if (const std::size_t stop = ScanAvx2(bytes, at, end, needle); stop != end) return stop;
+    }
+#endif
+    if (const std::size_t stop = ScanSse2(bytes, at, end, needle); stop != end) return stop;
+  }
+#endif
+  for (; at < end; ++at) {
+    if (StopsAt(bytes, at, end, needle)) return at;
+  }
+  return end;
+}
+
+}  // namespace cartrix::host

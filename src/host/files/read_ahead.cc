@@ -1,0 +1,167 @@
+// The read-ahead's round of slots. Block n goes into slot n modulo the slot
+// count, and the slot count is a multiple of the helper count, so a helper
+// always fills the same slots: their bytes stay in its processor's cache
+// instead of moving between processors at every block, and the reader only
+// brings over the few lines it reads. A helper waits until the reader gives
+// its slot back; the reader waits until the slot of the next block holds it.
+#include "host/files/read_ahead.h"
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace cartrix::host {
+namespace {
+
+// Blocks each helper may have read ahead of the reader, and how many of them
+// it reads in one round.
+constexpr std::size_t kSlotsPerHelper = 4;
+constexpr std::size_t kRoundBlocks = 2;
+// Stops listed per block; a block with more (a run of NULs, say) has the rest
+// found by the reader.
+constexpr std::size_t kMostStops = 2048;
+// At most this many helpers: with more, a run on a long log is no faster, as
+// it then waits for the work on the lines that matter.
+constexpr std::size_t kMostHelpers = 4;
+
+}  // namespace
+
+std::size_t ReadAhead::SuggestedHelpers() {
+  // The reader and the main thread have work of their own.
+  const std::size_t processors = std::thread::hardware_concurrency();
+  if (processors < 2) return 1;
+  return std::clamp<std::size_t>(processors - 2, 1, kMostHelpers);
+}
+
+std::unique_ptr<ReadAhead> ReadAhead::Start(Platform& platform, FileHandle handle,
+                                            std::uint64_t offset, std::size_t blockSize,
+                                            const Needle& needle, std::size_t helpers) {
+  std::unique_ptr<ReadAhead> ahead;
+  try {
+    ahead.reset(new ReadAhead(platform, handle, offset, blockSize, needle, helpers));
+    for (std::size_t helper = 0; helper < ahead->helperCount_; ++helper) {
+      ahead->helpers_.emplace_back([raw = ahead.get(), helper] { raw->Help(helper); });
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  } catch (const std::system_error&) {
+    // A thread could not be started; its share of the blocks would never come.
+    return nullptr;
+  }
+  return ahead;
+}
+
+ReadAhead::ReadAhead(Platform& platform, FileHandle handle, std::uint64_t offset,
+                     std::size_t blockSize, const Needle& needle, std::size_t helpers)
+    : platform_(platform),
+      handle_(handle),
+      offset_(offset),
+      blockSize_(blockSize),
+      needle_(needle),
+      helperCount_(std::max<std::size_t>(helpers, 1)) {
+  slots_.resize(helperCount_ * kSlotsPerHelper);
+  for (std::size_t index = 0; index < slots_.size(); ++index) {
+    Slot& slot = slots_[index];
+    slot.bytes = std::make_unique_for_overwrite<char[]>(blockSize_);
+    slot.stops = std::make_unique_for_overwrite<std::uint32_t[]>(kMostStops);
+    slot.number = index;
+  }
+  freed_ = std::make_unique<std::condition_variable[]>(helperCount_);
+  awaited_.assign(helperCount_ + 1, kNone);
+  helpers_.reserve(helperCount_);
+}
+
+ReadAhead::~ReadAhead() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  for (std::size_t helper = 0; helper < helperCount_; ++helper) freed_[helper].notify_one();
+  for (std::thread& helper : helpers_) helper.join();
+}
+
+void ReadAhead::Help(std::size_t helper) {
+  for (std::uint64_t number = helper;;) {
+    // A round: the next kRoundBlocks blocks of the share, once all their slots
+    // are free, so that a helper that is ahead waits once a round rather than
+    // once a block.
+    const std::uint64_t last = number + helperCount_ * (kRoundBlocks - 1);
+    {
+      Slot& lastSlot = slots_[last % slots_.size()];
+      const auto free = [&] { return stop_ || (lastSlot.number == last && !lastSlot.ready); };
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!free()) {
+        awaited_[helper] = last;
+        freed_[helper].wait(lock, free);
+        awaited_[helper] = kNone;
+      }
+      if (stop_) return;
+    }
+    for (; number <= last; number += helperCount_) {
+      Slot& slot = slots_[number % slots_.size()];
+      Block& block = slot.block;
+      block = Block{};
+      block.bytes = slot.bytes.get();
+      block.stops = slot.stops.get();
+      block.error = platform_.ReadAt(handle_, offset_ + number * blockSize_, slot.bytes.get(),
+                                     blockSize_, &block.fill);
+      if (block.error != HostError::kNone) block.fill = 0;
+      Scan(slot);
+      bool wanted;
+      bool stopping;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        slot.ready = true;
+        wanted = awaited_[helperCount_] == number;
+        stopping = stop_;
+      }
+      if (wanted) filled_.notify_one();
+      if (stopping) return;
+      // The blocks behind a short or refused one are not wanted.
+      if (block.fill < blockSize_) return;
+    }
+  }
+}
+
+void ReadAhead::Scan(Slot& slot) const {
+  Block& block = slot.block;
+  std::size_t from = 0;
+  while (from < block.fill && block.stopCount < kMostStops) {
+    const std::size_t stop = FindLineStop(block.bytes, from, block.fill, needle_);
+    if (stop == block.fill) {
+      from = stop;
+      break;
+    }
+    slot.stops[block.stopCount++] = static_cast<std::uint32_t>(stop);
+    from = stop + 1;
+  }
+  block.listedTo = from;
+}
+
+const ReadAhead::Block& ReadAhead::Next() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (holding_) {
+    const std::uint64_t given = next_ - 1;
+    Slot& slot = slots_[given % slots_.size()];
+    slot.ready = false;
+    slot.number += slots_.size();
+    const std::size_t helper = given % helperCount_;
+    if (awaited_[helper] == slot.number) {
+      lock.unlock();
+      freed_[helper].notify_one();
+      lock.lock();
+    }
+  }
+  Slot& slot = slots_[next_ % slots_.size()];
+  if (!slot.ready) {
+    awaited_[helperCount_] = next_;
+    filled_.wait(lock, [&] { return slot.ready; });
+    awaited_[helperCount_] = kNone;
+  }
+  holding_ = true;
+  ++next_;
+  return slot.block;
+}
+
+}  // namespace cartrix::host

@@ -1,0 +1,51 @@
+// What an open channel of TextFiles holds: its mode, handle and shaped name,
+// and one buffer that serves as the read buffer of a Read channel and as the
+// write buffer of a Write or Append channel. A Read channel that is read
+// ahead takes its blocks from the read-ahead's slots instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/files/read_ahead.h"
+#include "host/files/text_file.h"
+
+namespace cartrix::host {
+
+struct TextFiles::Channel {
+  int number;
+  ChannelMode mode;
+  FileHandle handle;
+  std::string name;
+  std::unique_ptr<char[]> buffer;
+  // Read: the bytes in the buffer, cut at an end-of-file mark once the reader
+  // has reached it. Write and Append: the pending bytes.
+  std::size_t fill = 0;
+  // Read: the next byte to take.
+  std::size_t position = 0;
+  // Read: the buffer holds the last bytes the file gives (the host had no
+  // more, or the reader reached an end-of-file mark and cut the block there),
+  // so no host read follows. At end of input once position reaches fill.
+  bool lastBlock = false;
+  // Write: the file's old content behind the written bytes is still to be
+  // cut off, which closing the channel does.
+  bool cutPending = false;
+
+  // Read: the bytes being read, the buffer's or a read-ahead block's.
+  const char* bytes = nullptr;
+  // Read: where in the file the next host read starts.
+  std::uint64_t offset = 0;
+  // Read: the helpers that read the file ahead; nothing once they have given
+  // their last block. From the start of a read-ahead on, the channel reads
+  // with ReadAt.
+  std::unique_ptr<ReadAhead> ahead;
+  bool readsAt = false;
+  // Read: the read-ahead block being read (nothing when the bytes are the
+  // buffer's), and its first listed stop that may lie at or behind position.
+  const ReadAhead::Block* listed = nullptr;
+  std::size_t nextStop = 0;
+};
+
+}  // namespace cartrix::host

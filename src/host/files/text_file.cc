@@ -1,0 +1,170 @@
+// Opening and closing channels: the number and name checks, the host's open
+// and create sequence for each mode, the write position of an Append file,
+// and closing one channel or all of them.
+#include "host/files/text_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "host/ending/failure.h"
+#include "host/files/file_failures.h"
+#include "host/files/file_name.h"
+#include "host/files/text_channel.h"
+
+namespace cartrix::host {
+namespace {
+
+// An Append open looks for the end-of-file mark in this many last bytes.
+constexpr std::uint64_t kAppendScan = 128;
+
+Access AccessOf(ChannelMode mode) {
+  if (mode == ChannelMode::kRead) return Access::kReadOnly;
+  if (mode == ChannelMode::kWrite) return Access::kWriteOnly;
+  return Access::kReadWrite;
+}
+
+FileCall OpenCallOf(ChannelMode mode) {
+  if (mode == ChannelMode::kRead) return FileCall::kOpenRead;
+  if (mode == ChannelMode::kWrite) return FileCall::kOpenWrite;
+  return FileCall::kOpenAppend;
+}
+
+}  // namespace
+
+TextFiles::TextFiles(Platform& platform, std::size_t blockSize)
+    : platform_(platform), blockSize_(std::max<std::size_t>(blockSize, 1)) {}
+
+TextFiles::~TextFiles() {
+  for (const auto& channel : channels_) {
+    if (channel) CloseHandle(*channel);
+  }
+}
+
+TextFiles::Channel& TextFiles::Require(int channel) const {
+  if (channel < 1 || channel > kLastChannel || !channels_[channel]) Fail(kBadFileNameOrNumber);
+  return *channels_[channel];
+}
+
+bool TextFiles::MayReadOnAnyThread(int channel) const {
+  const Channel& open = Require(channel);
+  return open.mode == ChannelMode::kRead && platform_.MayReadOnAnyThread(open.handle);
+}
+
+std::string_view TextFiles::ChannelName(int channel) const {
+  if (channel < 1 || channel > kLastChannel || !channels_[channel]) return {};
+  return channels_[channel]->name;
+}
+
+void TextFiles::OpenChannel(std::string_view name, int channel, ChannelMode mode) {
+  std::string shaped = ShapeFileName(name, platform_);
+  if (channel < 1 || channel > kLastChannel) Fail(kBadFileNameOrNumber);
+  if (channels_[channel]) Fail(kFileAlreadyOpen);
+  if (mode != ChannelMode::kRead) {
+    for (const auto& open : channels_) {
+      if (open && open->name == shaped) Fail(kFileAlreadyOpen);
+    }
+  }
+  const FileHandle handle = OpenHandle(shaped, mode);
+  std::unique_ptr<Channel> made;
+  try {
+    made = std::make_unique<Channel>();
+    made->buffer = std::make_unique_for_overwrite<char[]>(blockSize_);
+  } catch (const std::bad_alloc&) {
+    platform_.Close(handle);
+    Fail(kOutOfMemory);
+  }
+  made->number = channel;
+  made->mode = mode;
+  made->handle = handle;
+  made->name = std::move(shaped);
+  made->cutPending = mode == ChannelMode::kWrite;
+  if (mode == ChannelMode::kAppend) FindAppendPosition(handle);
+  channels_[channel] = std::move(made);
+}
+
+FileHandle TextFiles::OpenHandle(const std::string& name, ChannelMode mode) {
+  const FileCall call = OpenCallOf(mode);
+  const Access access = AccessOf(mode);
+  FileHandle handle = -1;
+  HostError error = platform_.Open(name, access, &handle);
+  if (error == HostError::kFileNotFound && mode != ChannelMode::kRead) {
+    error = platform_.Create(name, &handle);
+    if (error != HostError::kNone) Fail(FileFailure(call, error));
+    error = platform_.Close(handle);
+    if (error != HostError::kNone) Fail(FileFailure(FileCall::kClose, error));
+    error = platform_.Open(name, access, &handle);
+  }
+  if (error == HostError::kAccessDenied && mode == ChannelMode::kAppend) {
+    // A file that may be written but not read cannot be appended to.
+    error = platform_.Open(name, Access::kWriteOnly, &handle);
+    if (error == HostError::kNone) {
+      platform_.Close(handle);
+      Fail(kPathFileAccessError);
+    }
+  }
+  if (error != HostError::kNone) Fail(FileFailure(call, error));
+  return handle;
+}
+
+// Writing starts at the end of the file, or at the first end-of-file mark
+// among its last 128 bytes, which the first written byte then overwrites.
+// Nothing is cut off. A refusal here closes the handle before raising.
+void TextFiles::FindAppendPosition(FileHandle handle) {
+  const auto check = [&](HostError error) {
+    if (error == HostError::kNone) return;
+    platform_.Close(handle);
+    Fail(FileFailure(FileCall::kRead, error));
+  };
+  std::uint64_t size = 0;
+  check(platform_.Seek(handle, 0, true, &size));
+  if (size == 0) return;
+  const std::uint64_t start = size > kAppendScan ? size - kAppendScan : 0;
+  std::uint64_t position = 0;
+  check(platform_.Seek(handle, static_cast<std::int64_t>(start), false, &position));
+  char tail[kAppendScan];
+  std::size_t have = 0;
+  const auto want = static_cast<std::size_t>(size - start);
+  while (have < want) {
+    std::size_t got = 0;
+    check(platform_.Read(handle, tail + have, want - have, &got));
+    if (got == 0) break;
+    have += got;
+  }
+  if (const void* mark = std::memchr(tail, kEndOfFileMark, have)) {
+    const auto at = static_cast<std::uint64_t>(static_cast<const char*>(mark) - tail);
+    check(platform_.Seek(handle, static_cast<std::int64_t>(start + at), false, &position));
+  }
+}
+
+void TextFiles::CloseChannel(int channel) {
+  if (channel < 1 || channel > kLastChannel || !channels_[channel]) return;
+  if (channels_[channel]->mode != ChannelMode::kRead) {
+    WritePending(*channels_[channel]);
+    CutOldContent(*channels_[channel]);
+  }
+  const std::unique_ptr<Channel> closing = std::move(channels_[channel]);
+  const HostError error = CloseHandle(*closing);
+  if (error != HostError::kNone) Fail(FileFailure(FileCall::kClose, error));
+}
+
+void TextFiles::CloseAll() {
+  for (int channel = 1; channel <= kLastChannel; ++channel) CloseChannel(channel);
+}
+
+HostError TextFiles::CloseHandle(Channel& channel) {
+  // The helpers may be reading the handle.
+  channel.listed = nullptr;
+  channel.ahead.reset();
+  return platform_.Close(channel.handle);
+}
+
+void TextFiles::Drop(Channel& channel, int failure) {
+  // What the channel wrote stays; a Write file's old content behind it goes.
+  if (channel.cutPending) platform_.CutAtPosition(channel.handle);
+  CloseHandle(channel);
+  channels_[channel.number].reset();
+  Fail(failure);
+}
+
+}  // namespace cartrix::host

@@ -1,0 +1,104 @@
+// Numbered channels over text files: opening by shaped 8.3 name in the modes
+// Read, Write and Append, line reading with the run's line rules (CR ends a
+// line, NUL is dropped, 1Ah ends the input), and template-filled line writing
+// with CR LF line ends. Every failure is raised by number.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/files/line_scan.h"
+#include "host/platform.h"
+
+namespace cartrix::host {
+
+enum class ChannelMode : int { kRead = 1, kWrite = 2, kAppend = 8 };
+
+class TextFiles {
+ public:
+  static constexpr int kLastChannel = 255;
+  // Bytes a channel moves per host read or write. Any size gives the same
+  // results; larger blocks mean fewer host calls.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+  // The longest line ReadLine returns; a longer one raises failure 5.
+  static constexpr std::size_t kLongestLine = 32766;
+
+  explicit TextFiles(Platform& platform, std::size_t blockSize = kBlockSize);
+  // Closes the open handles without writing pending bytes; the run's end
+  // calls CloseAll first.
+  ~TextFiles();
+  TextFiles(const TextFiles&) = delete;
+  TextFiles& operator=(const TextFiles&) = delete;
+
+  void OpenChannel(std::string_view name, int channel, ChannelMode mode);
+  // Writes the pending bytes of a Write or Append channel and closes it; a
+  // number without open channel is ignored. A failure while closing has
+  // already closed and dropped the channel when it is raised.
+  void CloseChannel(int channel);
+  // Closes every open channel in number order, as CloseChannel does.
+  void CloseAll();
+  // True at end of input: no next byte, or the next byte is 1Ah.
+  bool AtEndOfInput(int channel);
+  // Replaces line with the next line of a Read channel; reuses its storage.
+  void ReadLine(int channel, std::string& line);
+  // Passes over whole lines that reading would give and that hold no
+  // occurrence of the needle, as if they had been read; stops
+  // at the start of the first line that may hold such an occurrence, or
+  // sooner (at a line that wants the careful reading of ReadLine, or at the
+  // last line of the buffered block). To be called at the start of a line.
+  void SkipLinesWithout(int channel, const Needle& needle);
+  // Writes one line: the template with each "&" replaced by the next item,
+  // then CR LF.
+  void FillTemplate(int channel, std::string_view templ,
+                    std::initializer_list<std::string_view> items);
+  // Whether the Read channel may be read on another thread while this one
+  // uses the other channels; reading it is then that thread's alone.
+  bool MayReadOnAnyThread(int channel) const;
+  // Has helper threads read the Read channel's next blocks ahead and list in
+  // each where the line stop scan stops with the needle, which then spares
+  // SkipLinesWithout with that needle its own scan. What is read stays the
+  // same. False when the host does not allow it or it cannot be had; the
+  // channel is then read as before. The needle must outlive the channel.
+  bool StartReadAhead(int channel, const Needle& needle);
+  // The shaped name an open channel holds (empty when the number is free).
+  std::string_view ChannelName(int channel) const;
+
+ private:
+  struct Channel;
+
+  // The open channel of a number; failure 52 when there is none.
+  Channel& Require(int channel) const;
+  // Opens the host file for a mode, creating it when the mode allows.
+  FileHandle OpenHandle(const std::string& name, ChannelMode mode);
+  // Moves an Append handle to where writing starts (see text_file.cc).
+  void FindAppendPosition(FileHandle handle);
+  // Reading: whether a next byte exists, taking the next block when the
+  // channel's bytes are used up.
+  bool HasNextByte(Channel& channel);
+  // Makes the next block of the file the channel's bytes; false when the host
+  // has no more.
+  bool TakeBlock(Channel& channel);
+  // FindLineStop from the channel's position, by the read-ahead's list.
+  static std::size_t ListedStop(Channel& channel, const Needle& needle);
+  // Writing: adds bytes to the buffer, writing full blocks; writes the
+  // pending bytes; cuts off a Write file's old content behind what was
+  // written.
+  void Put(Channel& channel, std::string_view bytes);
+  void WritePending(Channel& channel);
+  void CutOldContent(Channel& channel);
+  // Stops the channel's read-ahead and closes its handle.
+  HostError CloseHandle(Channel& channel);
+  // Closes and forgets the channel, then raises the failure.
+  [[noreturn]] void Drop(Channel& channel, int failure);
+
+  Platform& platform_;
+  std::size_t blockSize_;
+  std::array<std::unique_ptr<Channel>, kLastChannel + 1> channels_;  // index 1..255
+};
+
+}  // namespace cartrix::host

@@ -1,0 +1,296 @@
+// Tests of opening and closing channels: numbers, shaped names held twice,
+// modes, the host's open and create sequence, and the failure each refusal of
+// the host raises.
+#include "host/files/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/ending/failure.h"
+#include "host/testing/failure_of.h"
+#include "host/testing/fake_platform.h"
+
+namespace cartrix::host {
+namespace {
+
+using Call = FakePlatform::Call;
+constexpr const char* kLog = "C:\\WORK\\LOG.TXT";
+constexpr ChannelMode kModes[] = {ChannelMode::kRead, ChannelMode::kWrite, ChannelMode::kAppend};
+
+class OpenChannelTest : public ::testing::Test {
+ protected:
+  OpenChannelTest() { fake.SetFile(kLog, "line\r\n"); }
+  int OpenFailure(std::string_view name, int channel, ChannelMode mode) {
+    return FailureOf([&] { files.OpenChannel(name, channel, mode); });
+  }
+  FakePlatform fake;
+  TextFiles files{fake};
+};
+
+TEST_F(OpenChannelTest, NumbersAndNames) {
+  EXPECT_EQ(OpenFailure("", 1, ChannelMode::kRead), kBadFileNameOrNumber);
+  EXPECT_EQ(OpenFailure("log.txt", 0, ChannelMode::kRead), kBadFileNameOrNumber);
+  EXPECT_EQ(OpenFailure("log.txt", 256, ChannelMode::kRead), kBadFileNameOrNumber);
+  EXPECT_EQ(OpenFailure("log.txt", -1, ChannelMode::kWrite), kBadFileNameOrNumber);
+  EXPECT_EQ(OpenFailure("A+B.txt", 0, ChannelMode::kRead), kBadFileName);  // the name comes first
+  EXPECT_EQ(fake.calls.opens, 0);
+  EXPECT_EQ(OpenFailure("log.txt", 255, ChannelMode::kRead), 0);
+  EXPECT_EQ(files.ChannelName(255), kLog);
+  EXPECT_EQ(OpenFailure("other.txt", 255, ChannelMode::kWrite), kFileAlreadyOpen);
+  files.CloseChannel(255);
+  EXPECT_EQ(files.ChannelName(255), "");
+  EXPECT_EQ(OpenFailure("other.txt", 255, ChannelMode::kWrite), 0);
+}
+
+TEST_F(OpenChannelTest, AFileHeldByAChannelIsNotOpenedForWriting) {
+  const struct {
+    ChannelMode first;
+    std::string second;
+    ChannelMode mode;
+    int failure;
+  } kCases[] = {
+      {ChannelMode::kRead, "LOG.TXT", ChannelMode::kWrite, kFileAlreadyOpen},
+      {ChannelMode::kRead, "c:\\work\\log.txt", ChannelMode::kAppend, kFileAlreadyOpen},
+      {ChannelMode::kRead, ".\\Log.txt", ChannelMode::kWrite, kFileAlreadyOpen},
+      {ChannelMode::kRead, "SUB\\..\\LOG.TXT", ChannelMode::kAppend, kFileAlreadyOpen},
+      {ChannelMode::kWrite, "log.txt", ChannelMode::kWrite, kFileAlreadyOpen},
+      {ChannelMode::kAppend, "log.txt", ChannelMode::kWrite, kFileAlreadyOpen},
+      {ChannelMode::kRead, "log.txt", ChannelMode::kRead, 0},
+      {ChannelMode::kWrite, "log.txt", ChannelMode::kRead, 0},
+      {ChannelMode::kRead, "log2.txt", ChannelMode::kWrite, 0},
+  };
+  for (const auto& c : kCases) {
+    FakePlatform host;
+    host.SetFile(kLog, "line\r\n");
+    TextFiles channels(host);
+    channels.OpenChannel("log.txt", 1, c.first);
+    EXPECT_EQ(FailureOf([&] { channels.OpenChannel(c.second, 2, c.mode); }), c.failure) << c.second;
+  }
+}
+
+TEST_F(OpenChannelTest, ModesOfUse) {
+  fake.SetFile("C:\\WORK\\OUT.TXT", "");
+  files.OpenChannel("log.txt", 1, ChannelMode::kRead);
+  files.OpenChannel("out.txt", 2, ChannelMode::kWrite);
+  files.OpenChannel("zone.txt", 4, ChannelMode::kAppend);
+  std::string line = "kept";
+  const struct {
+    const char* what;
+    std::function<void()> action;
+    int failure;
+  } kCases[] = {
+      {"AtEndOfInput on Write", [&] { files.AtEndOfInput(2); }, kBadFileMode},
+      {"AtEndOfInput on Append", [&] { files.AtEndOfInput(4); }, kBadFileMode},
+      {"ReadLine on Write", [&] { files.ReadLine(2, line); }, kInputPastEndOfFile},
+      {"ReadLine on Append", [&] { files.ReadLine(4, line); }, kInputPastEndOfFile},
+      {"FillTemplate on Read", [&] { files.FillTemplate(1, "&", {"x"}); }, kBadFileMode},
+      {"AtEndOfInput, no channel", [&] { files.AtEndOfInput(3); }, kBadFileNameOrNumber},
+      {"ReadLine, no channel", [&] { files.ReadLine(3, line); }, kBadFileNameOrNumber},
+      {"FillTemplate, no channel", [&] { files.FillTemplate(3, "&", {"x"}); },
+       kBadFileNameOrNumber},
+      {"ReadLine, channel 0", [&] { files.ReadLine(0, line); }, kBadFileNameOrNumber},
+      {"FillTemplate, channel 256", [&] { files.FillTemplate(256, "&", {"x"}); },
+       kBadFileNameOrNumber},
+      {"CloseChannel, no channel", [&] { files.CloseChannel(3); }, 0},
+      {"CloseChannel, channel 0", [&] { files.CloseChannel(0); }, 0},
+      {"CloseChannel, channel 1000", [&] { files.CloseChannel(1000); }, 0},
+  };
+  const int calls = fake.calls.reads + fake.calls.writes + fake.calls.closes;
+  for (const auto& c : kCases) {
+    EXPECT_EQ(FailureOf(c.action), c.failure) << c.what;
+  }
+  EXPECT_EQ(line, "kept");
+  EXPECT_EQ(fake.calls.reads + fake.calls.writes + fake.calls.closes, calls);
+}
+
+TEST_F(OpenChannelTest, ReadNeverCreates) {
+  EXPECT_EQ(OpenFailure("missing.txt", 1, ChannelMode::kRead), kFileNotFound);
+  EXPECT_FALSE(fake.HasFile("C:\\WORK\\MISSING.TXT"));
+  EXPECT_EQ(fake.calls.creates, 0);
+  EXPECT_EQ(files.ChannelName(1), "");
+}
+
+TEST_F(OpenChannelTest, WriteCreatesAMissingFile) {
+  files.OpenChannel("Unknown0.txt", 2, ChannelMode::kWrite);
+  const std::vector<std::string> expected = {
+      "Open C:\\WORK\\UNKNOWN0.TXT write-only",
+      "Create C:\\WORK\\UNKNOWN0.TXT",
+      "Close C:\\WORK\\UNKNOWN0.TXT",
+      "Open C:\\WORK\\UNKNOWN0.TXT write-only",
+  };
+  EXPECT_EQ(fake.log, expected);
+  EXPECT_TRUE(fake.HasFile("C:\\WORK\\UNKNOWN0.TXT"));
+  EXPECT_EQ(fake.OpenHandleCount(), 1u);
+}
+
+// Refusals of the open, for an existing file, by mode.
+TEST(OpenFailureTest, RefusedOpen) {
+  const struct {
+    HostError error;
+    int read, write, append;
+  } kCases[] = {
+      {HostError::kPathNotFound, 76, 76, 76},     {HostError::kAccessDenied, 75, 75, 75},
+      {HostError::kTooManyOpenFiles, 53, 67, 75}, {HostError::kDirectoryFull, 53, 67, 67},
+      {HostError::kWriteProtected, 70, 70, 70},   {HostError::kSharingViolation, 70, 70, 70},
+      {HostError::kLockViolation, 70, 70, 70},    {HostError::kDiskFull, 53, 67, 75},
+      {HostError::kIoError, 57, 57, 57},          {HostError::kOther, 53, 67, 75},
+  };
+  for (const auto& c : kCases) {
+    for (ChannelMode mode : kModes) {
+      FakePlatform fake;
+      fake.SetFile(kLog, "old");
+      fake.Refuse(Call::kOpen, kLog, c.error, FakePlatform::kEveryTime);
+      TextFiles files(fake);
+      const int expected = mode == ChannelMode::kRead    ? c.read
+                           : mode == ChannelMode::kWrite ? c.write
+                                                         : c.append;
+      EXPECT_EQ(FailureOf([&] { files.OpenChannel(kLog, 3, mode); }), expected)
+          << static_cast<int>(c.error) << " mode " << static_cast<int>(mode);
+      EXPECT_EQ(files.ChannelName(3), "");
+      EXPECT_EQ(fake.OpenHandleCount(), 0u);
+      EXPECT_EQ(fake.Contents(kLog), "old");
+    }
+  }
+}
+
+// Refusals of the create, for a missing file.
+TEST(OpenFailureTest, RefusedCreate) {
+  const struct {
+    HostError error;
+    int write, append;
+  } kCases[] = {
+      {HostError::kDirectoryFull, 67, 67},    {HostError::kAccessDenied, 75, 75},
+      {HostError::kTooManyOpenFiles, 67, 75}, {HostError::kDiskFull, 67, 75},
+      {HostError::kWriteProtected, 70, 70},   {HostError::kIoError, 57, 57},
+  };
+  for (const auto& c : kCases) {
+    for (ChannelMode mode : {ChannelMode::kWrite, ChannelMode::kAppend}) {
+      FakePlatform fake;
+      fake.Refuse(Call::kCreate, "", c.error);
+      TextFiles files(fake);
+      EXPECT_EQ(FailureOf([&] { files.OpenChannel("new.txt", 3, mode); }),
+                mode == ChannelMode::kWrite ? c.write : c.append)
+          << static_cast<int>(c.error) << " mode " << static_cast<int>(mode);
+      EXPECT_EQ(files.ChannelName(3), "");
+      EXPECT_FALSE(fake.HasFile("C:\\WORK\\NEW.TXT"));
+    }
+  }
+}
+
+// Refusals that come from the state of the files themselves.
+TEST(OpenFailureTest, FilesThatCannotBeOpened) {
+  const struct {
+    const char* what;
+    std::string name;
+    bool mayRead, mayWrite;
+    int read, write, append;
+  } kCases[] = {
+      {"missing directory", "C:\\NODIR\\X.TXT", true, true, 76, 76, 76},
+      {"drive without directories", "X:\\X.TXT", true, true, 76, 76, 76},
+      {"a directory", "C:\\WORK\\MAPS", true, true, 75, 75, 75},
+      {"read-only file", kLog, true, false, 0, 75, 75},
+      {"write-only file", kLog, false, true, 75, 0, 75},
+      {"no rights", kLog, false, false, 75, 75, 75},
+  };
+  for (const auto& c : kCases) {
+    for (ChannelMode mode : kModes) {
+      FakePlatform fake;
+      fake.SetFile(kLog, "old");
+      fake.SetPermissions(kLog, c.mayRead, c.mayWrite);
+      fake.AddDirectory("C:\\WORK\\MAPS");
+      TextFiles files(fake);
+      const int expected = mode == ChannelMode::kRead    ? c.read
+                           : mode == ChannelMode::kWrite ? c.write
+                                                         : c.append;
+      EXPECT_EQ(FailureOf([&] { files.OpenChannel(c.name, 3, mode); }), expected)
+          << c.what << " mode " << static_cast<int>(mode);
+      EXPECT_EQ(fake.OpenHandleCount(), expected == 0 ? 1u : 0u) << c.what;
+      EXPECT_EQ(fake.Contents(kLog), "old");
+    }
+  }
+}
+
+TEST(OpenFailureTest, AppendToAFileThatCanOnlyBeWritten) {
+  FakePlatform fake;
+  fake.SetFile(kLog, "old");
+  fake.SetPermissions(kLog, false, true);
+  TextFiles files(fake);
+  EXPECT_EQ(FailureOf([&] { files.OpenChannel(kLog, 4, ChannelMode::kAppend); }),
+            kPathFileAccessError);
+  const std::vector<std::string> expected = {
+      "Open C:\\WORK\\LOG.TXT read-write",
+      "Open C:\\WORK\\LOG.TXT write-only",
+      "Close C:\\WORK\\LOG.TXT",
+  };
+  EXPECT_EQ(fake.log, expected);
+  EXPECT_EQ(files.ChannelName(4), "");
+}
+
+TEST(OpenFailureTest, AppendRetryRefusedToo) {
+  FakePlatform fake;
+  fake.SetFile(kLog, "old");
+  fake.Refuse(Call::kOpen, kLog, HostError::kAccessDenied);
+  fake.Refuse(Call::kOpen, kLog, HostError::kSharingViolation);
+  TextFiles files(fake);
+  EXPECT_EQ(FailureOf([&] { files.OpenChannel(kLog, 4, ChannelMode::kAppend); }),
+            kPermissionDenied);
+  EXPECT_EQ(fake.calls.opens, 2);
+  EXPECT_EQ(fake.OpenHandleCount(), 0u);
+}
+
+// Refusals after opening: reading, the Append scan, writing, cutting and
+// closing. Each failure leaves no handle open behind a dropped channel.
+TEST(TransferFailureTest, RefusedCalls) {
+  const struct {
+    const char* what;
+    ChannelMode mode;
+    Call call;
+    HostError error;
+    int failure;
+  } kCases[] = {
+      {"read, sharing", ChannelMode::kRead, Call::kRead, HostError::kSharingViolation, 70},
+      {"read, lock", ChannelMode::kRead, Call::kRead, HostError::kLockViolation, 70},
+      {"read, device", ChannelMode::kRead, Call::kRead, HostError::kIoError, 57},
+      {"read, denied", ChannelMode::kRead, Call::kRead, HostError::kAccessDenied, 75},
+      {"read, other", ChannelMode::kRead, Call::kRead, HostError::kOther, 75},
+      {"append scan, seek", ChannelMode::kAppend, Call::kSeek, HostError::kIoError, 57},
+      {"append scan, read", ChannelMode::kAppend, Call::kRead, HostError::kOther, 75},
+      {"write, full", ChannelMode::kWrite, Call::kWrite, HostError::kDiskFull, 61},
+      {"write, other", ChannelMode::kAppend, Call::kWrite, HostError::kOther, 61},
+      {"write, device", ChannelMode::kWrite, Call::kWrite, HostError::kIoError, 57},
+      {"write, lock", ChannelMode::kAppend, Call::kWrite, HostError::kLockViolation, 70},
+      {"write, protected", ChannelMode::kWrite, Call::kWrite, HostError::kWriteProtected, 70},
+      {"write, denied", ChannelMode::kWrite, Call::kWrite, HostError::kAccessDenied, 75},
+      {"cut, protected", ChannelMode::kWrite, Call::kCut, HostError::kWriteProtected, 70},
+      {"cut, full", ChannelMode::kWrite, Call::kCut, HostError::kDiskFull, 61},
+      {"close, device", ChannelMode::kWrite, Call::kClose, HostError::kIoError, 57},
+      {"close, read channel", ChannelMode::kRead, Call::kClose, HostError::kOther, 75},
+      {"close, full", ChannelMode::kAppend, Call::kClose, HostError::kDiskFull, 61},
+  };
+  for (const auto& c : kCases) {
+    FakePlatform fake;
+    fake.SetFile(kLog, "line\r\n");
+    fake.Refuse(c.call, kLog, c.error);
+    TextFiles files(fake);
+    const int failure = FailureOf([&] {
+      files.OpenChannel(kLog, 3, c.mode);
+      if (c.mode == ChannelMode::kRead) {
+        files.AtEndOfInput(3);
+      } else {
+        files.FillTemplate(3, "&", {"new"});
+      }
+      files.CloseChannel(3);
+    });
+    EXPECT_EQ(failure, c.failure) << c.what;
+    if (c.call != Call::kRead || c.mode != ChannelMode::kRead) {
+      EXPECT_EQ(files.ChannelName(3), "") << c.what;
+      EXPECT_EQ(fake.OpenHandleCount(), 0u) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cartrix::host

@@ -1,0 +1,152 @@
+// Writing to a Write or Append channel: template-filled lines go straight
+// into the channel's buffer and full blocks go to the host. A Write file's
+// blocks overwrite its old content, and whatever old content lies behind
+// them is cut off when the channel closes (emptying the file first and
+// writing it anew makes some file systems flush it to disk at the close). A
+// write the host refuses or takes only in part closes and drops the channel,
+// losing its pending bytes.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "host/ending/failure.h"
+#include "host/files/file_failures.h"
+#include "host/files/text_channel.h"
+#include "host/files/text_file.h"
+
+namespace cartrix::host {
+
+void TextFiles::Put(Channel& channel, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t count = std::min(bytes.size(), blockSize_ - channel.fill);
+    std::memcpy(channel.buffer.get() + channel.fill, bytes.data(), count);
+    channel.fill += count;
+    bytes.remove_prefix(count);
+    if (channel.fill == blockSize_) WritePending(channel);
+  }
+}
+
+void TextFiles::WritePending(Channel& channel) {
+  if (channel.fill == 0) return;
+  std::size_t written = 0;
+  const HostError error =
+      platform_.Write(channel.handle, channel.buffer.get(), channel.fill, &written);
+  if (error != HostError::kNone) Drop(channel, FileFailure(FileCall::kWrite, error));
+  if (written < channel.fill) Drop(channel, kDiskFull);
+  channel.fill = 0;
+}
+
+void TextFiles::CutOldContent(Channel& channel) {
+  if (!channel.cutPending) return;
+  channel.cutPending = false;
+  const HostError error = platform_.CutAtPosition(channel.handle);
+  if (error != HostError::kNone) Drop(channel, FileFailure(FileCall::kWrite, error));
+}
+
+namespace {
+
+// Lines up to this long are made on the stack when they go out in pieces.
+constexpr std::size_t kShortLine = 512;
+
+// Copies a short text with a few fixed-size moves that stay inside both the
+// source and the copy, which is cheaper than a loop or a call for the number
+// texts and labels of records; longer texts go by memcpy.
+// Moves the first and the last count bytes of size (count <= size <= 2 x
+// count): the two moves cover all of them.
+template <std::size_t count>
+void CopyEnds(char* out, const char* from, std::size_t size) {
+  char head[count];
+  char tail[count];
+  std::memcpy(head, from, count);
+  std::memcpy(tail, from + size - count, count);
+  std::memcpy(out, head, count);
+  std::memcpy(out + size - count, tail, count);
+}
+
+char* CopyText(char* out, std::string_view text) {
+  const char* const from = text.data();
+  const std::size_t size = text.size();
+  if (size >= 8) {
+    if (size <= 16) {
+      CopyEnds<8>(out, from, size);
+    } else {
+      std::memcpy(out, from, size);
+    }
+  } else if (size >= 4) {
+    CopyEnds<4>(out, from, size);
+  } else if (size > 0) {
+    const char first = from[0];
+    const char middle = from[size / 2];
+    const char last = from[size - 1];
+    out[0] = first;
+    out[size / 2] = middle;
+    out[size - 1] = last;
+  }
+  return out + size;
+}
+
+// Each "&" of the template is a place for the next item. The text before a
+// place is written, then the item; after the last place the template's rest.
+// An item that finds no place left starts the template again on the same
+// line; when the items run out, the line ends at the next place. Then CR LF.
+// The line goes to out, which has room for it; gives the end of the line.
+char* FillLine(char* out, std::string_view templ, std::initializer_list<std::string_view> items) {
+  const char* const begin = templ.data();
+  const char* const end = begin + templ.size();
+  const char* at = begin;  // where the template's next piece begins
+  // Writes the template from at up to the next place or its end; true when a
+  // place ended the piece.
+  const auto piece = [&] {
+    for (; at != end; ++at) {
+      if (*at == '&') {
+        ++at;
+        return true;
+      }
+      *out++ = *at;
+    }
+    return false;
+  };
+  bool place = piece();
+  for (auto item = items.begin(); item != items.end(); ++item) {
+    if (!place && item != items.begin()) {
+      at = begin;
+      place = piece();
+    }
+    out = CopyText(out, *item);
+    place = piece();
+  }
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
+}
+
+}  // namespace
+
+void TextFiles::FillTemplate(int channel, std::string_view templ,
+                             std::initializer_list<std::string_view> items) {
+  Channel& open = Require(channel);
+  if (open.mode == ChannelMode::kRead) Fail(kBadFileMode);
+  // The longest the line can be: the template once for each item and once
+  // more, every item, and the line end.
+  std::size_t longest = templ.size() * (items.size() + 1) + 2;
+  for (std::string_view item : items) longest += item.size();
+  if (longest <= blockSize_ - open.fill) {
+    // The usual record: straight into the buffer.
+    char* const start = open.buffer.get() + open.fill;
+    open.fill += static_cast<std::size_t>(FillLine(start, templ, items) - start);
+    if (open.fill == blockSize_) WritePending(open);
+    return;
+  }
+  // A line longer than the room left: made whole first, then put in block by
+  // block.
+  char shortLine[kShortLine];
+  std::unique_ptr<char[]> longLine;
+  char* line = shortLine;
+  if (longest > sizeof shortLine) {
+    longLine.reset(new char[longest]);
+    line = longLine.get();
+  }
+  Put(open, std::string_view(line, static_cast<std::size_t>(FillLine(line, templ, items) - line)));
+}
+
+}  // namespace cartrix::host
