@@ -4,7 +4,6 @@
 #include <new>
 #include <string>
 
-#include "driver/run_state.h"
 #include "driver/usage_text.h"
 #include "host/ending/run_ending.h"
 #include "host/files/line_feed.h"
@@ -13,6 +12,7 @@
 #include "host/text.h"
 #include "interpreter/drawing_commands.h"
 #include "interpreter/location_report.h"
+#include "run/run_state.h"
 #include "zones/zone_commit.h"
 #include "zones/zone_tracker.h"
 
@@ -21,6 +21,12 @@ namespace {
 
 using host::ChannelMode;
 using host::CheckBreak;
+using run::FindMarkers;
+using run::kLogChannel;
+using run::kMarkerNeedle;
+using run::kStagingChannel;
+using run::kStagingFileName;
+using run::RunState;
 
 // Takes the source name and checks the host; false when the usage text was
 // shown instead.

@@ -35,8 +35,8 @@ Int16 ColourValue(const std::string& word) {
 
 }  // namespace
 
-void HandleBegin(driver::RunState& run) {
-  const driver::Marker& begin = run.markers.begin;
+void HandleBegin(run::RunState& run) {
+  const run::Marker& begin = run.markers.begin;
   if (!begin.found()) return;
   DrawState& draw = run.draw;
   draw.colour = Colour{0, 0, 0};
@@ -62,21 +62,21 @@ void HandleBegin(driver::RunState& run) {
   }
 }
 
-void HandleEndAndZoneReset(driver::RunState& run) {
+void HandleEndAndZoneReset(run::RunState& run) {
   if (!run.markers.end.found() && !run.markers.zone.found()) return;
   run.draw.mode = DrawMode::kNone;
   run.draw.previous = kNoPoint;
 }
 
-void HandlePlace(driver::RunState& run) {
-  const driver::Marker& place = run.markers.place;
+void HandlePlace(run::RunState& run) {
+  const run::Marker& place = run.markers.place;
   if (!place.found() || run.draw.mode == DrawMode::kNone) return;
   const std::string_view label =
       Mid(run.line, place.fieldStart, Length(run.line) - place.fieldStart);
   const PlaceStyle style =
       run.line.find("Zone") != std::string::npos ? PlaceStyle::kZoneLabel : PlaceStyle::kPlain;
   host::CheckBreak(run.host);
-  WritePlaceRecord(run.host.files, driver::kStagingChannel, style, run.draw.current, label);
+  WritePlaceRecord(run.host.files, run::kStagingChannel, style, run.draw.current, label);
   // A label belongs to the zone it was placed in, as a segment does.
   run.pendingSegments = true;
 }

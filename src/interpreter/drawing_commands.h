@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace cartrix::interpreter {
 
@@ -13,10 +13,10 @@ namespace cartrix::interpreter {
 std::string NextWord(std::string& text);
 
 // A begin sentence sets the mode and the colour; the chain goes on.
-void HandleBegin(driver::RunState& run);
+void HandleBegin(run::RunState& run);
 // An end sentence or a zone line stops the drawing and cuts the chain.
-void HandleEndAndZoneReset(driver::RunState& run);
+void HandleEndAndZoneReset(run::RunState& run);
 // A place sentence, while drawing, writes a P record at the current point.
-void HandlePlace(driver::RunState& run);
+void HandlePlace(run::RunState& run);
 
 }  // namespace cartrix::interpreter

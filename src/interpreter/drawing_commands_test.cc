@@ -36,7 +36,7 @@ class DrawingTest : public testing::Test {
  protected:
   void Handle(std::string line) {
     run.line = std::move(line);
-    run.markers = driver::FindMarkers(run.line);
+    run.markers = run::FindMarkers(run.line);
     HandleBegin(run);
     HandleEndAndZoneReset(run);
     HandlePlace(run);
@@ -44,7 +44,7 @@ class DrawingTest : public testing::Test {
   void Say(std::string_view sentence) { Handle(std::string(kSay) + std::string(sentence) + "\""); }
 
   FakePlatform fake;
-  driver::RunState run{fake};
+  run::RunState run{fake};
 };
 
 TEST_F(DrawingTest, BeginSetsModeAndColour) {
@@ -117,7 +117,7 @@ TEST_F(DrawingTest, FieldsThatEndWithTheLineFail) {
 class PlaceTest : public DrawingTest {
  protected:
   void SetUp() override {
-    run.host.files.OpenChannel("CARTRIXQ.TMP", driver::kStagingChannel, host::ChannelMode::kWrite);
+    run.host.files.OpenChannel("CARTRIXQ.TMP", run::kStagingChannel, host::ChannelMode::kWrite);
     run.draw.current = MapPoint{120, -30, 45};
   }
   std::string Staged() {

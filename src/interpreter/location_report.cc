@@ -60,8 +60,8 @@ double Coordinate(std::string_view text) {
 
 }  // namespace
 
-void HandleLocation(driver::RunState& run) {
-  const driver::Marker& location = run.markers.location;
+void HandleLocation(run::RunState& run) {
+  const run::Marker& location = run.markers.location;
   if (!location.found()) return;
   const std::string_view line = run.line;
   const Int16 s = location.fieldStart;
@@ -80,7 +80,7 @@ void HandleLocation(driver::RunState& run) {
   if (draw.mode == DrawMode::kNone) return;
   if (!draw.previous.IsNone()) {
     host::CheckBreak(run.host);
-    WriteSegmentRecord(run.host.files, driver::kStagingChannel, draw.previous, draw.current,
+    WriteSegmentRecord(run.host.files, run::kStagingChannel, draw.previous, draw.current,
                        draw.colour);
     run.pendingSegments = true;
   }

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace cartrix::interpreter {
 
 // The text without its commas (the thousands grouping of the report).
 std::string StripCommas(std::string_view text);
 
-void HandleLocation(driver::RunState& run);
+void HandleLocation(run::RunState& run);
 
 }  // namespace cartrix::interpreter

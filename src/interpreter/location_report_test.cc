@@ -26,11 +26,11 @@ constexpr std::string_view kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] You
 class LocationTest : public testing::Test {
  protected:
   void SetUp() override {
-    run.host.files.OpenChannel("CARTRIXQ.TMP", driver::kStagingChannel, host::ChannelMode::kWrite);
+    run.host.files.OpenChannel("CARTRIXQ.TMP", run::kStagingChannel, host::ChannelMode::kWrite);
   }
   void Report(std::string_view numbers) {
     run.line = std::string(kPrefix) + std::string(numbers);
-    run.markers = driver::FindMarkers(run.line);
+    run.markers = run::FindMarkers(run.line);
     HandleLocation(run);
   }
   std::string Staged() {
@@ -39,7 +39,7 @@ class LocationTest : public testing::Test {
   }
 
   FakePlatform fake;
-  driver::RunState run{fake};
+  run::RunState run{fake};
 };
 
 TEST(StripCommas, RemovesEveryComma) {
@@ -147,7 +147,7 @@ TEST_F(LocationTest, CutsAsThePlainReadingDoes) {
     }
     const std::string line = std::string(kPrefix) + tail;
     run.line = line;
-    run.markers = driver::FindMarkers(run.line);
+    run.markers = run::FindMarkers(run.line);
     const Reading expected = ReadPlainly(line, run.markers.location.fieldStart);
     ASSERT_EQ(FailureOf([&] { HandleLocation(run); }), expected.failure) << tail;
     if (expected.failure != 0) continue;

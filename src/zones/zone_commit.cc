@@ -11,11 +11,11 @@
 namespace cartrix::zones {
 namespace {
 
-using driver::kStagingChannel;
-using driver::kStagingFileName;
-using driver::kZoneChannel;
+using run::kStagingChannel;
+using run::kStagingFileName;
+using run::kZoneChannel;
 
-void AppendStagingFile(driver::RunState& run, std::string_view name) {
+void AppendStagingFile(run::RunState& run, std::string_view name) {
   host::TextFiles& files = run.host.files;
   host::CheckBreak(run.host);
   files.OpenChannel(name, kZoneChannel, host::ChannelMode::kAppend);
@@ -33,7 +33,7 @@ void AppendStagingFile(driver::RunState& run, std::string_view name) {
 
 }  // namespace
 
-void CommitZone(driver::RunState& run, std::string_view zone) {
+void CommitZone(run::RunState& run, std::string_view zone) {
   // The zone name comes from the log: it must not lead out of the maps folder.
   if (zone.find_first_of("/\\") != std::string_view::npos) host::Fail(host::kBadFileName);
   const std::string longName = std::string(zone) + ".txt";

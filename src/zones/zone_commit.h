@@ -6,12 +6,12 @@
 
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace cartrix::zones {
 
 // The staging file must be closed. Ends the run with status 1 after the
 // message when the host refuses the rename.
-void CommitZone(driver::RunState& run, std::string_view zone);
+void CommitZone(run::RunState& run, std::string_view zone);
 
 }  // namespace cartrix::zones

@@ -7,8 +7,8 @@
 
 namespace cartrix::zones {
 
-void HandleZone(driver::RunState& run) {
-  const driver::Marker& zone = run.markers.zone;
+void HandleZone(run::RunState& run) {
+  const run::Marker& zone = run.markers.zone;
   if (!zone.found()) return;
   const host::Int16 start = zone.fieldStart;
   // The name runs up to the sentence's closing character.
@@ -16,10 +16,10 @@ void HandleZone(driver::RunState& run) {
   if (run.zone.parsedZone == run.zone.currentZone) return;
   if (run.pendingSegments) {
     host::CheckBreak(run.host);
-    run.host.files.CloseChannel(driver::kStagingChannel);
+    run.host.files.CloseChannel(run::kStagingChannel);
     CommitZone(run, run.zone.currentZone);
     host::CheckBreak(run.host);
-    run.host.files.OpenChannel(driver::kStagingFileName, driver::kStagingChannel,
+    run.host.files.OpenChannel(run::kStagingFileName, run::kStagingChannel,
                                host::ChannelMode::kWrite);
   }
   run.pendingSegments = false;

@@ -3,10 +3,10 @@
 // starts afresh.
 #pragma once
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace cartrix::zones {
 
-void HandleZone(driver::RunState& run);
+void HandleZone(run::RunState& run);
 
 }  // namespace cartrix::zones

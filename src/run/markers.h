@@ -6,7 +6,7 @@
 #include "host/files/line_scan.h"
 #include "host/int16.h"
 
-namespace cartrix::driver {
+namespace cartrix::run {
 
 // Where a marker stands (from 1; 0 when absent) and where the text after it
 // begins.
@@ -34,4 +34,4 @@ MarkerPositions FindMarkers(std::string_view line);
 // without it holds no marker, so the read loop lets it go by.
 extern const host::Needle kMarkerNeedle;
 
-}  // namespace cartrix::driver
+}  // namespace cartrix::run

@@ -1,9 +1,9 @@
 // One pass over the line for the common start "] You" of all five markers.
-#include "driver/markers.h"
+#include "run/markers.h"
 
 #include <cstring>
 
-namespace cartrix::driver {
+namespace cartrix::run {
 namespace {
 
 constexpr std::string_view kPrefix = "] You";
@@ -83,4 +83,4 @@ MarkerPositions FindMarkers(std::string_view line) {
   return classic;
 }
 
-}  // namespace cartrix::driver
+}  // namespace cartrix::run

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "driver/markers.h"
 #include "host/host.h"
 #include "host/int16.h"
 #include "interpreter/draw_state.h"
+#include "run/markers.h"
 #include "zones/zone_state.h"
 
-namespace cartrix::driver {
+namespace cartrix::run {
 
 // The channels of a run.
 inline constexpr int kLogChannel = 1;
@@ -35,4 +35,4 @@ struct RunState {
   bool pendingSegments = false;
 };
 
-}  // namespace cartrix::driver
+}  // namespace cartrix::run

@@ -1,12 +1,12 @@
 // The marker scan: each marker at its first place, both say forms, and the
 // start of the text after each marker.
-#include "driver/markers.h"
+#include "run/markers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace cartrix::driver {
+namespace cartrix::run {
 namespace {
 
 struct Expected {
@@ -95,4 +95,4 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"] Yo] You say,\"END \"", {0, 0, 0, 5, 0, 0, 0}}));
 
 }  // namespace
-}  // namespace cartrix::driver
+}  // namespace cartrix::run
