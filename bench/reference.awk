@@ -3,8 +3,9 @@
 # (the text between the separators less its last character, commas removed),
 # rounds each half up, and prints an L record from the previous point to this
 # one (coordinates in the order first, third, second; CR LF). BEGIN sentences
-# set the colour, END sentences and zone lines cut the chain; records are not
-# split by zone. Usage: mawk -f reference.awk LOG > records.txt
+# set the colour, END sentences and zone lines cut the chain (an area notice,
+# "You have entered an area ..." or "... an Arena ...", is not a zone line);
+# records are not split by zone. Usage: mawk -f reference.awk LOG > records.txt
 
 # CR ends a line; the LF after it starts the next record and does no harm.
 BEGIN { RS = "\r" }
@@ -23,7 +24,7 @@ function byte(n) { n = floor(n) % 256; return n < 0 ? n + 256 : n }
     point = field(x) ", " field(z) ", " field(y)
     if (drawing) {
         if (previous != "") printf "L %s, %s, %s\r\n", previous, point, colour
-        previous = (x == -1 || y == -1 || z == -1) ? "" : point
+        previous = point
     }
     next
 }
@@ -42,4 +43,11 @@ function byte(n) { n = floor(n) % 256; return n < 0 ? n + 256 : n }
     colour = field(r) ", " field(g) ", " field(bl)
 }
 
-/\] You say, ?"END |\] You have entered / { drawing = 0; previous = "" }
+/\] You say, ?"END / { drawing = 0; previous = "" }
+
+(p = index($0, "] You have entered ")) {
+    t = substr($0, p + 19); sub(/^ +/, "", t)
+    if (substr(t, 1, 8) != "an area " && substr(t, 1, 9) != "an Arena ") {
+        drawing = 0; previous = ""
+    }
+}

@@ -185,10 +185,24 @@ std::vector<GoldenCase> DrawingCases() {
                                "L  100,  3001, -21, -1234,  901,  57,  0,  0,  0",
                                "L -1234,  901,  57,  3,  0, -2,  0,  0,  0",
                                "L  3,  0, -2,  7,  9,  8,  0,  0,  0"})}}},
-      {"PointWithMinusOneStartsNewChain",
-       {{CrLf({Say("BEGIN PATH"), Loc(kA), Loc("5.00, -1.00, 5.00"), Loc(kB), Loc(kC)})}},
-       {{"UNKNOWN0.TXT", CrLf({"L  1,  3,  2,  5,  5, -1,  240,  160,  0", kPathBC})},
-        {"CARTRIXQ.TMP", CrLf({"L  1,  3,  2,  5,  5, -1,  240,  160,  0", kPathBC})}}},
+      // -1 is a coordinate like any other, on each axis, in all three and
+      // when reached by rounding ("-0.60" loses its 0 and rounds to -1).
+      {"MinusOnePointsChainLikeAnyOther",
+       {{CrLf({Say("BEGIN PATH"), Loc(kA), Loc("-1.00, 5.00, 5.00"), Loc("5.00, -1.00, 5.00"),
+               Loc("5.00, 5.00, -0.60"), Loc("-1.00, -1.00, -1.00"), Loc(kB), Say("END PATH"),
+               Loc(kC), Say("BEGIN PATH"), Loc("-1.00, -1.00, -1.00"), Loc(kC)})}},
+       {{"UNKNOWN0.TXT", CrLf({"L  1,  3,  2, -1,  5,  5,  240,  160,  0",
+                               "L -1,  5,  5,  5,  5, -1,  240,  160,  0",
+                               "L  5,  5, -1,  5, -1,  5,  240,  160,  0",
+                               "L  5, -1,  5, -1, -1, -1,  240,  160,  0",
+                               "L -1, -1, -1,  4,  6,  5,  240,  160,  0",
+                               "L -1, -1, -1, -5,  7,  0,  240,  160,  0"})},
+        {"CARTRIXQ.TMP", CrLf({"L  1,  3,  2, -1,  5,  5,  240,  160,  0",
+                               "L -1,  5,  5,  5,  5, -1,  240,  160,  0",
+                               "L  5,  5, -1,  5, -1,  5,  240,  160,  0",
+                               "L  5, -1,  5, -1, -1, -1,  240,  160,  0",
+                               "L -1, -1, -1,  4,  6,  5,  240,  160,  0",
+                               "L -1, -1, -1, -5,  7,  0,  240,  160,  0"})}}},
       {"BeginPathColour",
        {{PathAB()}},
        {{"UNKNOWN0.TXT", CrLf({kPathAB})}, {"CARTRIXQ.TMP", CrLf({kPathAB})}}},
@@ -279,11 +293,71 @@ std::vector<GoldenCase> ZoneCases() {
            {Noise(), Chat(), kPrefix + "YOU hit a wolf for a critical of 150 crushing damage."})}},
        {{"UNKNOWN0.TXT", ""}, {"CARTRIXQ.TMP", ""}}},
       {"EmptyLog", {{""}}, {{"UNKNOWN0.TXT", ""}, {"CARTRIXQ.TMP", ""}}},
+      // Notices in the zone sentence neither change the zone nor end the
+      // drawing, also after a doubled blank; a zone change after them does.
+      {"AreaNoticesAreNotZoneLines",
+       {{CrLf({Enter("Qeynos Harbor"), Say("BEGIN PATH"), Loc(kA),
+               Enter("an area where you may not summon a mount"), Loc(kB),
+               kPrefix + "You have entered  an area where levitation effects do not function.",
+               Loc(kC), Enter("an Arena (PvP) area"), Loc(kA), Enter("Qeynos"),
+               Say("BEGIN OUTLINE"), Loc(kB), Loc(kC)})}},
+       {{"Qeynos Harbor.txt", CrLf({kPathAB, kPathBC, "L -5,  7,  0,  1,  3,  2,  240,  160,  0"})},
+        {"QEYNOS.TXT", CrLf({kOutlineBC})},
+        {"CARTRIXQ.TMP", CrLf({kOutlineBC})}}},
+      // Blanks around a zone name are not part of it: padded and plain names
+      // are one zone and one file, short or long, also in a later run.
+      {"PaddedZoneNamesAreThePlainZone",
+       {{CrLf({kPrefix + "You have entered  The Estate of Unrest.", Say("BEGIN PATH"), Loc(kA),
+               Loc(kB), Enter("Qeynos  "), Say("BEGIN OUTLINE"), Loc(kB), Loc(kC),
+               Enter("  Qeynos"), Loc(kA), Enter("The Estate of Unrest"), Say("BEGIN PATH"),
+               Loc(kB), Loc(kC)})},
+        {CrLf({Enter("   The Estate of Unrest  "), Say("BEGIN OUTLINE"), Loc(kA), Loc(kB)})}},
+       {{"The Estate of Unrest.txt", CrLf({kPathAB, kPathBC, kOutlineAB})},
+        {"QEYNOS.TXT", CrLf({kOutlineBC})},
+        {"CARTRIXQ.TMP", CrLf({kOutlineAB})}}},
+      // Long zone names are filed under a name every system can hold; the
+      // zone comparison still uses the zone name.
+      {"LongZoneNamesFiledUnderPortableNames",
+       {{CrLf({Enter("Sanctum: Lost Halls"), Say("BEGIN PATH"), Loc(kA), Loc(kB),
+               Enter("Pillars of Flame."), Say("BEGIN OUTLINE"), Loc(kB), Loc(kC),
+               Enter("Sanctum_ Lost Halls"), Say("BEGIN PATH"), Loc(kB), Loc(kC),
+               Enter("Sanctum: Lost Halls"), Loc(kA), Enter("Pillars of Flame . ."),
+               Say("BEGIN OUTLINE"), Loc(kA), Loc(kB)})},
+        {CrLf({Enter("Pillars of Flame"), Say("BEGIN PATH"), Loc(kA), Loc(kB)})}},
+       {{"Sanctum_ Lost Halls.txt", CrLf({kPathAB, kPathBC})},
+        {"Pillars of Flame.txt", CrLf({kOutlineBC, kOutlineAB, kPathAB})},
+        {"CARTRIXQ.TMP", CrLf({kPathAB})}}},
       {"StaleStagingFileIsEmptiedWhateverItsCase",
        {{PathAB()}},
        {{"cartrixq.tmp", CrLf({kPathAB})}, {"UNKNOWN0.TXT", CrLf({kPathAB})}},
        {{"cartrixq.tmp", CrLf({"L  9,  9,  9,  9,  9,  9,  0,  0,  0"})}}},
   };
+}
+
+// Each character that a Windows file name cannot hold, in a long zone name:
+// the zone's file holds "_" in its place, whether the commit makes the file
+// (every other character) or finds it and appends to it.
+std::vector<GoldenCase> PortableNameCases() {
+  const std::pair<char, std::string_view> characters[] = {
+      {':', "Colon"}, {'<', "Less"},     {'>', "Greater"}, {'"', "Quote"},
+      {'|', "Bar"},   {'?', "Question"}, {'*', "Star"},
+  };
+  std::vector<GoldenCase> cases;
+  bool existing = false;
+  for (const auto& [character, what] : characters) {
+    const std::string zone = std::string("Hall ") + character + " of Rest";
+    const std::string file = "Hall _ of Rest.txt";
+    GoldenCase golden{"LongZoneWith" + std::string(what),
+                      {{CrLf({Enter(zone), Say("BEGIN OUTLINE"), Loc(kB), Loc(kC)})}},
+                      {{file, CrLf({kOutlineBC})}}};
+    if (existing) {
+      golden.before = {{file, CrLf({kOldLabel})}};
+      golden.after = {{file, CrLf({kOldLabel, kOutlineBC})}, {"CARTRIXQ.TMP", CrLf({kOutlineBC})}};
+    }
+    cases.push_back(std::move(golden));
+    existing = !existing;
+  }
+  return cases;
 }
 
 std::vector<GoldenCase> AppendCases() {
@@ -388,6 +462,28 @@ std::vector<GoldenCase> FailureCases() {
                   CrLf({Enter("..\\Forest Ruins")}) + drawn +
                       CrLf({Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB)}),
                   "Bad file name", 64),
+      FailureCase("ZoneOfBlanksOnlyAtCommit", CrLf({Enter("   ")}) + drawn, "Bad file name", 64),
+      FailureCase("DriveQualifiedZone", CrLf({Enter("D:Keep")}) + drawn, "Bad file name", 64),
+      FailureCase("LongDriveQualifiedZone", CrLf({Enter("c:Forest Ruins 4")}) + drawn,
+                  "Bad file name", 64),
+      FailureCase("DeviceZone", CrLf({Enter("con")}) + drawn, "Bad file name", 64),
+      FailureCase("DeviceZoneBeforePeriod", CrLf({Enter("Aux.Keep")}) + drawn, "Bad file name", 64),
+      FailureCase("LongDeviceZone", CrLf({Enter("COM1.Harbor Lights")}) + drawn, "Bad file name",
+                  64),
+      FailureCase("DeviceZoneWithBlanksBeforePeriod", CrLf({Enter("LPT9  .Quay")}) + drawn,
+                  "Bad file name", 64),
+      FailureCase("DeviceZoneAtZoneChange",
+                  CrLf({Enter("nul")}) + drawn +
+                      CrLf({Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB)}),
+                  "Bad file name", 64),
+      FailureCase("ZoneWithTabAtCommit", CrLf({Enter("Q\tHall")}) + drawn, "Bad file name", 64),
+      FailureCase("LongZoneWithEscapeAtCommit", CrLf({Enter("Hall \x1B[31mRed")}) + drawn,
+                  "Bad file name", 64),
+      FailureCase("LongZoneWithBellAtCommit", CrLf({Enter("Forest Ruins \a")}) + drawn,
+                  "Bad file name", 64),
+      FailureCase("ZoneWithDeleteAtCommit", CrLf({Enter("Del\x7F")}) + drawn, "Bad file name", 64),
+      FailureCase("LongZoneOfPeriodsAtCommit", CrLf({Enter(" ... ... ")}) + drawn, "Bad file name",
+                  64),
       FailureCase("ZoneWithTwoDots", CrLf({Enter("St. Ann")}) + drawn, "Bad file name", 64),
       FailureCase("ZoneWithPlus", CrLf({Enter("A+B")}) + drawn, "Bad file name", 64),
   };
@@ -462,6 +558,8 @@ TEST(SampleLogTest, GivesTheKeptZoneFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Drawing, GoldenTest, testing::ValuesIn(DrawingCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Zones, GoldenTest, testing::ValuesIn(ZoneCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(PortableNames, GoldenTest, testing::ValuesIn(PortableNameCases()),
+                         CaseName);
 INSTANTIATE_TEST_SUITE_P(Append, GoldenTest, testing::ValuesIn(AppendCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Refusals, GoldenTest, testing::ValuesIn(RefusalCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Failures, GoldenTest, testing::ValuesIn(FailureCases()), CaseName);

@@ -87,13 +87,16 @@ class Random {
 const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
 
 // clang-format off
-const std::array<std::string_view, 48> kZones = {
+const std::array<std::string_view, 60> kZones = {
     "Qeynos", "qeynos", "QEYNOS", "Antonica", "antonica", "Forest Ruins 4", "forest ruins 4",
     "FOREST RUINS 4", "The Commonlands: Outpost", "Stormwind' Guild Hall", "a house", "Keep 2",
     "Unknown0", "unknown0", "", ".", "..", "...", "/", "\\", "../x", "..\\x", "a/b",
     "/abs/evil", "C:", "C:x", "D:x", ":", "C:\\x", "St. Ann", "A+B", "a.b", "a.b.c", "x.txt",
     "ninechars", "cartrixq", "cartrixq.tmp", "CARTRIXQ.TMP", "two  blanks", " lead", "trail ",
-    "*", "?", "a\"b", "Caf\xE9", "\xFF\xFE\x80", "Zone", "RUN"};
+    "*", "?", "a\"b", "Caf\xE9", "\xFF\xFE\x80", "Zone", "RUN", "Sanctum: Lost Halls",
+    "Sanctum_ Lost Halls", "Pillars of Flame.", "Pillars of Flame", "Who? What* <Where>|",
+    "Aux.Keep", "con", "COM1.Harbor Lights", "D:Keep of the Lost", "Hall \x1B[31m Red",
+    "Tab\tName", "Del\x7F"};
 // clang-format on
 
 const std::array<std::string_view, 10> kNoise = {
@@ -137,14 +140,30 @@ std::string RandomBytes(Random& random, std::size_t length) {
 }
 
 std::string ZoneName(Random& random) {
+  std::string zone;
   switch (random.Below(10)) {
     case 0:
-      return RandomBytes(random, 1 + random.Below(14));
+      zone = RandomBytes(random, 1 + random.Below(14));
+      break;
     case 1:
-      return std::string(1 + random.Below(300), static_cast<char>('a' + random.Below(26)));
+      zone = std::string(1 + random.Below(300), static_cast<char>('a' + random.Below(26)));
+      break;
     default:
-      return std::string(random.Pick(kZones));
+      zone = std::string(random.Pick(kZones));
   }
+  // Blanks around the name, as real logs hold them now and then.
+  if (random.Percent(20)) zone.insert(0, 1 + random.Below(2), ' ');
+  if (random.Percent(10)) zone.append(1 + random.Below(2), ' ');
+  return zone;
+}
+
+// The notices that the game writes in the zone sentence inside a zone.
+std::string AreaNotice(Random& random) {
+  static constexpr std::array<std::string_view, 4> kNotices = {
+      "an area where you may not summon a mount.",
+      "an area where levitation effects do not function.", "an Arena (PvP) area.", "an area "};
+  return kPrefix + "You have entered " + (random.Percent(30) ? " " : "") +
+         std::string(random.Pick(kNotices));
 }
 
 // A tame log keeps the shape of every location report and leaves out the
@@ -156,6 +175,9 @@ struct Style {
 
 std::string Number(Random& random, Style style) {
   if (style.hostile && random.Percent(30)) return std::string(random.Pick(kNumbers));
+  // Texts that round to -1, the height of the water line.
+  static constexpr std::array<std::string_view, 4> kMinusOne = {"-1.00", "-0.60", "-1.49", "-0.51"};
+  if (random.Percent(15)) return std::string(random.Pick(kMinusOne));
   const long long whole = static_cast<long long>(random.Below(20000)) - 10000;
   std::string text = std::to_string(whole) + "." + std::to_string(random.Below(10)) +
                      std::to_string(random.Below(10));
@@ -258,9 +280,11 @@ std::string Line(Random& random, Style style) {
     line = LocationLine(random, style);
   } else if (kind < 60) {
     line = SayLine(random, style);
-  } else if (kind < 70) {
+  } else if (kind < 67) {
     line = kPrefix + "You have entered " + ZoneName(random) +
            (!style.hostile || random.Percent(95) ? "." : "");
+  } else if (kind < 70) {
+    line = AreaNotice(random);
   } else if (kind < 73 && style.hostile) {
     line = BareMarkerLine(random);
   } else if (kind < 93) {
@@ -450,6 +474,20 @@ bool WholeRecords(std::string_view bytes) {
   return reachable[bytes.size()] != 0;
 }
 
+// Whether a file name can be held on every system: no byte that Windows
+// refuses or that drives a terminal, and no blank or period at the end of
+// the name before its extension.
+bool PortableFileName(std::string_view name) {
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    if (std::string_view(":<>\"|?*\\").find(c) != std::string_view::npos) return false;
+  }
+  const std::size_t dot = name.rfind('.');
+  const std::string_view stem = name.substr(0, dot == std::string_view::npos ? name.size() : dot);
+  return !stem.empty() && stem.back() != ' ' && stem.back() != '.' && name.front() != ' ';
+}
+
 // Everything wrong with one run, empty when nothing is.
 std::string CheckRun(const ScratchFolder& scratch, const std::string& log,
                      const RunResult& result) {
@@ -475,6 +513,8 @@ std::string CheckRun(const ScratchFolder& scratch, const std::string& log,
       if (bytes != log) problems << "the log was changed\n";
     } else if (name.ends_with("/")) {
       problems << "a folder was made: " << Visible(name) << "\n";
+    } else if (!PortableFileName(name)) {
+      problems << "a file name that not every system can hold: " << Visible(name) << "\n";
     } else if (!WholeRecords(bytes)) {
       problems << "not whole records in \"" << Visible(name) << "\":\n"
                << Visible(bytes.substr(0, 2000)) << "\n";

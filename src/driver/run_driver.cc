@@ -33,7 +33,7 @@ using run::RunState;
 bool StartUp(RunState& run) {
   host::Platform& platform = run.host.platform;
   run.sourceName = host::TrimBlanks(host::GetCommandTail(platform));
-  run.draw.previous = interpreter::kNoPoint;
+  run.draw.previous.reset();
   const host::HostVersion version = host::QueryHostVersion(platform);
   run.hostVersion = version.hostVersion;
   run.clipboardHost = version.clipboardHost;

@@ -2,6 +2,8 @@
 // the mode, the colour, the chain's previous point and the current point.
 #pragma once
 
+#include <optional>
+
 #include "host/int16.h"
 
 namespace cartrix::interpreter {
@@ -14,12 +16,7 @@ struct MapPoint {
   double first = 0;
   double second = 0;
   double third = 0;
-
-  // A point with any coordinate equal to -1 stands for no point.
-  bool IsNone() const { return first == -1 || second == -1 || third == -1; }
 };
-
-inline constexpr MapPoint kNoPoint{-1, -1, -1};
 
 struct Colour {
   host::Int16 red;
@@ -30,7 +27,9 @@ struct Colour {
 struct DrawState {
   DrawMode mode = DrawMode::kNone;
   Colour colour;
-  MapPoint previous = kNoPoint;
+  // The last point of the chain; empty at start, after END and after a zone
+  // line. Any point, -1 in a coordinate included, chains like the others.
+  std::optional<MapPoint> previous;
   MapPoint current;
 };
 

@@ -65,7 +65,7 @@ void HandleBegin(run::RunState& run) {
 void HandleEndAndZoneReset(run::RunState& run) {
   if (!run.markers.end.found() && !run.markers.zone.found()) return;
   run.draw.mode = DrawMode::kNone;
-  run.draw.previous = kNoPoint;
+  run.draw.previous.reset();
 }
 
 void HandlePlace(run::RunState& run) {

@@ -81,19 +81,19 @@ TEST_F(DrawingTest, BeginSetsModeAndColour) {
 TEST_F(DrawingTest, BeginKeepsTheChainAndEndOrZoneCutsIt) {
   run.draw.previous = MapPoint{1, 2, 3};
   Say("BEGIN PATH");
-  EXPECT_FALSE(run.draw.previous.IsNone());
+  EXPECT_TRUE(run.draw.previous.has_value());
   Say("END");  // no blank after END: not the end sentence
   EXPECT_EQ(run.draw.mode, DrawMode::kPath);
   Say("END OUTLINE");
   EXPECT_EQ(run.draw.mode, DrawMode::kNone);
-  EXPECT_TRUE(run.draw.previous.IsNone());
+  EXPECT_FALSE(run.draw.previous.has_value());
   EXPECT_EQ(run.draw.colour.red.value(), 240);  // the colour stays
 
   Say("BEGIN OUTLINE");
   run.draw.previous = MapPoint{1, 2, 3};
   Handle("(1354411987)[Sun Dec 02 12:33:07 2012] You have entered Qeynos Harbor.");
   EXPECT_EQ(run.draw.mode, DrawMode::kNone);
-  EXPECT_TRUE(run.draw.previous.IsNone());
+  EXPECT_FALSE(run.draw.previous.has_value());
 }
 
 TEST_F(DrawingTest, FieldsThatEndWithTheLineFail) {

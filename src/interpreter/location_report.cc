@@ -78,9 +78,9 @@ void HandleLocation(run::RunState& run) {
   draw.current.third = Coordinate(thirdText);
 
   if (draw.mode == DrawMode::kNone) return;
-  if (!draw.previous.IsNone()) {
+  if (draw.previous) {
     host::CheckBreak(run.host);
-    WriteSegmentRecord(run.host.files, run::kStagingChannel, draw.previous, draw.current,
+    WriteSegmentRecord(run.host.files, run::kStagingChannel, *draw.previous, draw.current,
                        draw.colour);
     run.pendingSegments = true;
   }

@@ -166,20 +166,21 @@ TEST_F(LocationTest, CutsAsThePlainReadingDoes) {
 
 TEST_F(LocationTest, ADrawingBecomesAChainOfSegments) {
   Report("5.00, 5.00, 5.00.  ");  // not drawing: only the current point moves
-  EXPECT_TRUE(run.draw.previous.IsNone());
+  EXPECT_FALSE(run.draw.previous.has_value());
   run.draw.mode = DrawMode::kPath;
   run.draw.colour = Colour{240, 160, 0};
   Report("1.00, 2.00, 3.00.  ");  // starts the chain
   EXPECT_FALSE(run.pendingSegments);
   Report("4.00, 5.00, 6.00.  ");
   EXPECT_TRUE(run.pendingSegments);
-  Report("-1.20, 5.00, 6.00.  ");  // rounds to -1: a point that counts as none
-  Report("7.00, 8.00, 9.00.  ");   // so no segment from it
+  Report("-1.20, 5.00, 6.00.  ");    // rounds to -1: a point like any other
+  Report("-1.00, -1.00, -1.00.  ");  // the point -1, -1, -1 too
   Report("7.00, -9.00, 9.00.  ");
   EXPECT_EQ(Staged(),
             "L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\n"
             "L  4,  6,  5, -1,  6,  5,  240,  160,  0\r\n"
-            "L  7,  9,  8,  7,  9, -9,  240,  160,  0\r\n");
+            "L -1,  6,  5, -1, -1, -1,  240,  160,  0\r\n"
+            "L -1, -1, -1,  7,  9, -9,  240,  160,  0\r\n");
 }
 
 }  // namespace

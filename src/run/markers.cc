@@ -32,6 +32,15 @@ constexpr std::string_view kTails[] = {
     " say,\"PLACE ", " say, \"BEGIN ", " say, \"END ",  " say, \"PLACE ",
 };
 
+// The game also says "You have entered" for notices inside a zone: "an area
+// where you may not summon a mount.", "an Arena (PvP) area.". The text after
+// the marker, its leading blanks passed over, tells them apart.
+bool IsAreaNotice(std::string_view line, std::size_t fieldStart) {
+  std::size_t at = fieldStart;
+  while (at < line.size() && line[at] == ' ') ++at;
+  return StartsWith(line, at, "an area ") || StartsWith(line, at, "an Arena ");
+}
+
 }  // namespace
 
 const host::Needle kMarkerNeedle{kPrefix, kTails};
@@ -76,6 +85,11 @@ MarkerPositions FindMarkers(std::string_view line) {
       }
     }
     at = next;
+  }
+  // A notice is no zone line: its line holds no zone marker at all.
+  if (classic.zone.found() &&
+      IsAreaNotice(line, static_cast<std::size_t>(classic.zone.fieldStart.value() - 1))) {
+    classic.zone = Marker{};
   }
   if (!classic.begin.found()) classic.begin = current.begin;
   if (!classic.end.found()) classic.end = current.end;

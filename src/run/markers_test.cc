@@ -42,17 +42,19 @@ TEST_P(MarkerTest, FindsEachMarkerAtItsFirstPlace) {
   }
 }
 
-// The read loop lets a line go by unread exactly when it holds no marker: the
-// scan for the needle stops in a line (given with its line end) if and only if
-// the marker scan finds something in it.
+// The read loop lets a line go by unread only when it holds no marker: the
+// scan for the needle stops in a line (given with its line end) whenever the
+// marker scan finds something in it, and otherwise only for an area notice,
+// whose zone marker the marker scan takes back.
 TEST_P(MarkerTest, StopsTheSkippingScanExactlyWhenItFindsAMarker) {
   const std::string& line = GetParam().line;
   const MarkerPositions m = FindMarkers(line);
-  const bool marked = m.begin.found() || m.location.found() || m.end.found() || m.zone.found() ||
-                      m.place.found();
+  const bool marked =
+      m.begin.found() || m.location.found() || m.end.found() || m.zone.found() || m.place.found();
+  const bool notice = line.find("] You have entered ") != std::string::npos;
   const std::string bytes = "\r\n" + line + "\r\n";
   const std::size_t stop = host::FindLineStop(bytes.data(), 2, bytes.size(), kMarkerNeedle);
-  EXPECT_EQ(stop < bytes.size(), marked) << line;
+  EXPECT_EQ(stop < bytes.size(), marked || notice) << line;
 }
 
 // Positions count from 1; "(1)[T] " puts the "]" at position 6.
@@ -91,6 +93,19 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"x] You", {0, 0, 0, 0, 0, 0, 0}},
         // Brackets that do not begin "] You" are passed over, also back to back.
         MarkerCase{"]]] You have entered Z.", {0, 0, 0, 0, 3, 0, 0}},
+        // Area notices in the zone sentence are no zone lines; their other
+        // markers stay. Only these bytes in this letter case make a notice.
+        MarkerCase{"(1)[T] You have entered an area where you may not summon a mount.",
+                   {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You have entered an Arena (PvP) area.", {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You have entered  an area where levitation effects do not function.",
+                   {0, 0, 0, 0, 0, 0, 0}},
+        MarkerCase{"] You have entered an area ] You have entered Z.] Your location is 1, 2, 3.",
+                   {0, 0, 49, 0, 0, 0, 0}},
+        MarkerCase{"(1)[T] You have entered an Area 51.", {0, 0, 0, 0, 6, 0, 0}},
+        MarkerCase{"(1)[T] You have entered An area of peace.", {0, 0, 0, 0, 6, 0, 0}},
+        MarkerCase{"(1)[T] You have entered an arena.", {0, 0, 0, 0, 6, 0, 0}},
+        MarkerCase{"(1)[T] You have entered an areal.", {0, 0, 0, 0, 6, 0, 0}},
         MarkerCase{"(1)[T] Yours] Your location is 1, 2, 3.", {0, 0, 13, 0, 0, 0, 0}},
         MarkerCase{"] Yo] You say,\"END \"", {0, 0, 0, 5, 0, 0, 0}}));
 

@@ -7,6 +7,7 @@
 #include "host/ending/run_ending.h"
 #include "host/names/long_names.h"
 #include "host/text.h"
+#include "zones/zone_file_name.h"
 
 namespace cartrix::zones {
 namespace {
@@ -34,11 +35,11 @@ void AppendStagingFile(run::RunState& run, std::string_view name) {
 }  // namespace
 
 void CommitZone(run::RunState& run, std::string_view zone) {
-  // The zone name comes from the log: it must not lead out of the maps folder.
-  if (zone.find_first_of("/\\") != std::string_view::npos) host::Fail(host::kBadFileName);
-  const std::string longName = std::string(zone) + ".txt";
+  // The zone name comes from the log: its file name is checked and made
+  // portable before anything touches the file system.
+  const std::string longName = ZoneFileName(zone);
   std::string name = longName;
-  if (host::Length(zone).value() > 8) {
+  if (zone.size() > 8) {
     std::string pathBuffer = host::NewPathBuffer();
     if (host::GetShortPath(run.host.platform, pathBuffer, name + '\0').value() == 0) {
       name = host::TrimNul(pathBuffer);

@@ -11,8 +11,10 @@ void HandleZone(run::RunState& run) {
   const run::Marker& zone = run.markers.zone;
   if (!zone.found()) return;
   const host::Int16 start = zone.fieldStart;
-  // The name runs up to the sentence's closing character.
-  run.zone.parsedZone = host::Mid(run.line, start, host::Length(run.line) - start);
+  // The name runs up to the sentence's closing character; blanks around it,
+  // as in "You have entered  The Estate of Unrest.", are not part of it.
+  run.zone.parsedZone =
+      host::TrimBlanks(host::Mid(run.line, start, host::Length(run.line) - start));
   if (run.zone.parsedZone == run.zone.currentZone) return;
   if (run.pendingSegments) {
     host::CheckBreak(run.host);
