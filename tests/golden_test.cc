@@ -390,6 +390,13 @@ std::vector<GoldenCase> AppendCases() {
   };
 }
 
+// A log that files one zone and then commits the zone named like itself.
+std::string AliasLog() {
+  return CrLf({Enter("Forest Ruins 3"), Say("BEGIN PATH"), Loc(kA), Loc(kB),
+               Enter("Forest Ruins 4"), Say("BEGIN OUTLINE"), Loc(kB), Loc(kC), Enter("Qeynos"),
+               Say("BEGIN PATH"), Loc(kA), Loc(kB)});
+}
+
 std::vector<GoldenCase> RefusalCases() {
   return {
       {"RenameRefusedForOverlongNameEndsRun",
@@ -407,6 +414,19 @@ std::vector<GoldenCase> RefusalCases() {
          Report("Path/File access error"), 75}},
        {{"Forest Ruins 4.txt/", ""}, {"CARTRIXQ.TMP", CrLf({kPathAB})}},
        {{"Forest Ruins 4.txt/", ""}}},
+      // The log reached through its alias FOREST~1.TXT; a zone file made in
+      // the run that sorts before it must not take that alias, or the zone's
+      // records would be appended to the log being read.
+      {"AliasOfTheOpenLogHoldsWhenAFileSortingFirstIsMade",
+       {{.log = "",
+         .out = Report("File already open"),
+         .status = 55,
+         .args = {"Forest Ruins 4.txt"},
+         .writeLog = false}},
+       {{"Forest Ruins 4.txt", AliasLog()},
+        {"Forest Ruins 3.txt", CrLf({kPathAB})},
+        {"CARTRIXQ.TMP", CrLf({kOutlineBC})}},
+       {{"Forest Ruins 4.txt", AliasLog()}}},
       {"ZoneNamedLikeTheOpenLogFailsAtItsCommit",
        {{CrLf({Enter("eq2log_Bob"), Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("Qeynos")}),
          Report("File already open"), 55}},

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_set>
 #include <utility>
 
 #include "host/files/file_name.h"
@@ -71,49 +70,81 @@ std::string AliasOf(const AliasStem& stem, std::size_t number) {
 
 }  // namespace
 
-DosNameTable::DosNameTable(std::vector<std::string> names) : names_(std::move(names)) {
-  std::sort(names_.begin(), names_.end());
-  dosNames_.resize(names_.size());
+DosNameTable::DosNameTable(std::vector<std::string> names) { Update(std::move(names)); }
+
+void DosNameTable::Update(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+
+  // Entries that stay keep their DOS names; both lists are in byte order.
+  std::vector<std::string> dosNames(names.size());
+  bool removed = false;
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    while (j < names.size() && names[j] < names_[i]) ++j;
+    if (j < names.size() && names[j] == names_[i]) {
+      dosNames[j] = std::move(dosNames_[i]);
+    } else {
+      removed = true;
+    }
+  }
+  // A name given up can be any stem's lowest free alias.
+  if (removed) nextNumber_.clear();
+  names_ = std::move(names);
+  dosNames_ = std::move(dosNames);
+
+  firstByUpper_.clear();
+  byDosName_.clear();
   firstByUpper_.reserve(names_.size());
   byDosName_.reserve(names_.size());
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    firstByUpper_.emplace(UpperCase(names_[i]), i);
+    if (!dosNames_[i].empty()) byDosName_.emplace(dosNames_[i], i);
+  }
+  GiveShortNames();
+  GiveAliases();
+}
 
-  // Short names first. When several entries share an upper-case short form,
-  // the one a lookup of that form finds keeps it: the entry of exactly that
-  // name, else the first in byte order.
+void DosNameTable::GiveShortNames() {
+  // When several new entries share an upper-case short form, the one a lookup
+  // of that form finds keeps it: the entry of exactly that name, else the
+  // first in byte order. A form that a kept entry holds stays with it.
   std::unordered_map<std::string, std::size_t> keeper;
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    const std::string upper = UpperCase(names_[i]);
-    firstByUpper_.emplace(upper, i);
     // "\" separates DOS components, and a blank at the end of a path is
     // lost when the path is trimmed: no kept name holds the one or ends in
     // the other.
-    if (names_[i].size() > kLongestShortName || !IsShortName(names_[i]) ||
+    if (!dosNames_[i].empty() || names_[i].size() > kLongestShortName || !IsShortName(names_[i]) ||
         names_[i].find('\\') != std::string::npos || names_[i].back() == ' ') {
       continue;
     }
-    const auto [slot, fresh] = keeper.emplace(upper, i);
-    if (!fresh && names_[i] == upper) slot->second = i;
+    std::string upper = UpperCase(names_[i]);
+    if (byDosName_.contains(upper)) continue;
+    const bool exact = names_[i] == upper;
+    const auto [slot, fresh] = keeper.emplace(std::move(upper), i);
+    if (!fresh && exact) slot->second = i;
   }
-  std::unordered_set<std::string> taken;
-  for (const auto& [upper, index] : keeper) {
+  for (auto& [upper, index] : keeper) {
     dosNames_[index] = upper;
-    taken.insert(upper);
+    byDosName_.emplace(upper, index);
   }
+}
 
-  // Aliases for the rest, numbers handed out in byte order of the names. For
-  // one stem the smallest free number only grows, so the search for it
-  // resumes where the last one for that stem ended.
-  std::unordered_map<std::string, std::size_t> nextNumber;
+void DosNameTable::GiveAliases() {
+  // Numbers handed out in byte order of the new names. While nothing is
+  // given up, the smallest free number of a stem only grows, so the search
+  // for it resumes where the last one for that stem ended.
   for (std::size_t i = 0; i < names_.size(); ++i) {
     if (!dosNames_[i].empty()) continue;
     const AliasStem stem = StemOf(names_[i]);
-    std::size_t& number = nextNumber.try_emplace(stem.base + "." + stem.extension, 1).first->second;
+    std::size_t& number =
+        nextNumber_.try_emplace(stem.base + "." + stem.extension, 1).first->second;
     std::string alias = AliasOf(stem, number);
-    while (taken.contains(alias)) alias = AliasOf(stem, ++number);
-    taken.insert(alias);
+    while (byDosName_.contains(alias)) alias = AliasOf(stem, ++number);
+    byDosName_.emplace(alias, i);
     dosNames_[i] = std::move(alias);
+    handedOutAlias_ = true;
   }
-  for (std::size_t i = 0; i < names_.size(); ++i) byDosName_.emplace(dosNames_[i], i);
 }
 
 std::size_t DosNameTable::IndexOf(std::string_view posixName) const {

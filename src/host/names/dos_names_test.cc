@@ -145,6 +145,62 @@ TEST(DosNames, LookupRule) {
   EXPECT_EQ(*noExact.Find("MAPS"), "Maps");
 }
 
+// A table brought to later listings: every entry keeps the DOS name it was
+// first given, an entry gone frees its name, and each new entry (in byte
+// order) gets its short name when free, else its stem's lowest free number.
+TEST(DosNames, NamesHoldThroughUpdates) {
+  struct Step {
+    std::vector<std::string> listing;
+    Listing expected;
+  };
+  const std::vector<Step> steps = {
+      {{"Forest Ruins 4.txt", "cartrixq.tmp"},
+       {{"Forest Ruins 4.txt", "FOREST~1.TXT"}, {"cartrixq.tmp", "CARTRIXQ.TMP"}}},
+      // The staging file renamed to a name that sorts first.
+      {{"Forest Ruins 3.txt", "Forest Ruins 4.txt"},
+       {{"Forest Ruins 3.txt", "FOREST~2.TXT"}, {"Forest Ruins 4.txt", "FOREST~1.TXT"}}},
+      {{"Forest Ruins 3.txt", "Forest Ruins 4.txt", "CARTRIXQ.TMP", "Forest Glade.txt",
+        "Forest Alley.txt"},
+       {{"Forest Ruins 3.txt", "FOREST~2.TXT"},
+        {"Forest Ruins 4.txt", "FOREST~1.TXT"},
+        {"CARTRIXQ.TMP", "CARTRIXQ.TMP"},
+        {"Forest Alley.txt", "FOREST~3.TXT"},
+        {"Forest Glade.txt", "FOREST~4.TXT"}}},
+      // A name given up is the lowest free one again.
+      {{"Forest Ruins 3.txt", "Forest Glade.txt", "Forest Alley.txt", "Forest Ruins 5.txt"},
+       {{"Forest Ruins 3.txt", "FOREST~2.TXT"},
+        {"Forest Ruins 5.txt", "FOREST~1.TXT"},
+        {"Forest Alley.txt", "FOREST~3.TXT"},
+        {"Forest Glade.txt", "FOREST~4.TXT"}}},
+      // A new short name that a kept entry holds as its alias gets one too;
+      // a short form that a kept entry holds stays with it.
+      {{"Forest Ruins 3.txt", "Forest Glade.txt", "Forest Alley.txt", "Forest Ruins 5.txt",
+        "FOREST~2.TXT", "maps"},
+       {{"Forest Ruins 3.txt", "FOREST~2.TXT"},
+        {"FOREST~2.TXT", "FOREST~5.TXT"},
+        {"maps", "MAPS"}}},
+      {{"Forest Ruins 3.txt", "maps", "MAPS"},
+       {{"Forest Ruins 3.txt", "FOREST~2.TXT"}, {"maps", "MAPS"}, {"MAPS", "MAPS~1"}}},
+  };
+  DosNameTable table(steps.front().listing);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (i > 0) table.Update(steps[i].listing);
+    EXPECT_EQ(table.size(), steps[i].listing.size()) << "step " << i;
+    for (const auto& [name, dosName] : steps[i].expected) {
+      const std::string* got = table.DosNameOf(name);
+      ASSERT_NE(got, nullptr) << "step " << i << ": " << name;
+      EXPECT_EQ(*got, dosName) << "step " << i << ": " << name;
+    }
+    std::set<std::string> seen;
+    for (const std::string& name : steps[i].listing) {
+      EXPECT_TRUE(seen.insert(*table.DosNameOf(name)).second) << "step " << i << ": " << name;
+    }
+  }
+  EXPECT_EQ(table.DosNameOf("Forest Ruins 4.txt"), nullptr);
+  EXPECT_TRUE(table.handedOutAlias());
+  EXPECT_FALSE(DosNameTable({"README.TXT", "maps"}).handedOutAlias());
+}
+
 TEST(DosNames, NameAlone) {
   EXPECT_EQ(DosNameAlone("Forest Ruins 4.txt"), "FOREST~1.TXT");
   EXPECT_EQ(DosNameAlone("home"), "HOME");

@@ -128,12 +128,19 @@ TEST_F(LongNames, ShortPathFollowsChangesOfTheFolder) {
   };
   EXPECT_EQ(shortPath("Forest Ruins 4.txt"), here + "\\FOREST~1.TXT");
   EXPECT_EQ(shortPath("Forest Glade.txt"), "(none)");
-  // A new entry that comes first in byte order takes the first number.
+  // A new entry that comes first in byte order takes the first free number;
+  // the alias already given stays with its file.
   temp.MakeFile("Forest Glade.txt", "glade");
-  EXPECT_EQ(shortPath("Forest Glade.txt"), here + "\\FOREST~1.TXT");
-  EXPECT_EQ(shortPath("Forest Ruins 4.txt"), here + "\\FOREST~2.TXT");
+  EXPECT_EQ(shortPath("Forest Glade.txt"), here + "\\FOREST~2.TXT");
+  EXPECT_EQ(shortPath("Forest Ruins 4.txt"), here + "\\FOREST~1.TXT");
   EXPECT_EQ(ReadThrough(shortPath("Forest Ruins 4.txt")), "forest");
+  EXPECT_EQ(ReadThrough(shortPath("Forest Glade.txt")), "glade");
+  // A removed entry gives its number up for the next new one.
   ASSERT_EQ(::unlink(temp.At("Forest Glade.txt").c_str()), 0);
+  EXPECT_EQ(shortPath("Forest Ruins 4.txt"), here + "\\FOREST~1.TXT");
+  EXPECT_EQ(shortPath("Forest Glade.txt"), "(none)");
+  temp.MakeFile("Forest Alley.txt", "alley");
+  EXPECT_EQ(shortPath("Forest Alley.txt"), here + "\\FOREST~2.TXT");
   EXPECT_EQ(shortPath("Forest Ruins 4.txt"), here + "\\FOREST~1.TXT");
 }
 

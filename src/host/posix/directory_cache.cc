@@ -15,7 +15,8 @@
 namespace cartrix::host {
 namespace {
 
-// At most this many tables are kept; the least recently used one goes first.
+// At most this many tables are kept, the least recently used one going first,
+// except those that gave an alias: they stay for the run.
 constexpr std::size_t kMaxKept = 64;
 
 constexpr long long kNanosecondsPerSecond = 1'000'000'000;
@@ -73,32 +74,35 @@ const DosNameTable* DirectoryCache::TableOf(int dirFd) {
   std::vector<std::string> names;
   if (!ListNames(dirFd, &names)) return nullptr;
   ++listings_;
-  Kept fresh{status.st_dev,
-             status.st_ino,
-             status.st_mtim,
-             status.st_ctim,
-             ListingTrusted(listedAt, status.st_mtim),
-             uses_,
-             std::make_unique<DosNameTable>(std::move(names))};
+  const bool trusted = ListingTrusted(listedAt, status.st_mtim);
   if (kept != kept_.end()) {
-    *kept = std::move(fresh);
+    kept->table->Update(std::move(names));
+    kept->modified = status.st_mtim;
+    kept->changed = status.st_ctim;
+    kept->trusted = trusted;
+    kept->lastUse = uses_;
     return kept->table.get();
   }
   if (kept_.size() >= kMaxKept) {
-    const auto oldest =
-        std::min_element(kept_.begin(), kept_.end(),
-                         [](const Kept& a, const Kept& b) { return a.lastUse < b.lastUse; });
-    kept_.erase(oldest);
+    auto oldest = kept_.end();
+    for (auto k = kept_.begin(); k != kept_.end(); ++k) {
+      if (!k->table->handedOutAlias() && (oldest == kept_.end() || k->lastUse < oldest->lastUse)) {
+        oldest = k;
+      }
+    }
+    if (oldest != kept_.end()) kept_.erase(oldest);
   }
-  kept_.push_back(std::move(fresh));
+  kept_.push_back(Kept{status.st_dev, status.st_ino, status.st_mtim, status.st_ctim, trusted, uses_,
+                       std::make_unique<DosNameTable>(std::move(names))});
   return kept_.back().table.get();
 }
 
-void DirectoryCache::Forget(int dirFd) {
+void DirectoryCache::Relist(int dirFd) {
   struct stat status;
   if (::fstat(dirFd, &status) != 0) return;
-  std::erase_if(
-      kept_, [&](const Kept& k) { return k.device == status.st_dev && k.inode == status.st_ino; });
+  for (Kept& k : kept_) {
+    if (k.device == status.st_dev && k.inode == status.st_ino) k.trusted = false;
+  }
 }
 
 }  // namespace cartrix::host

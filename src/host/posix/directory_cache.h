@@ -1,5 +1,6 @@
 // DOS-name tables of directories, kept while a directory stays unchanged, so
-// that a repeated lookup in an unchanged folder costs one fstat.
+// that a repeated lookup in an unchanged folder costs one fstat, and brought
+// up to date, not rebuilt, when it changes, so that its aliases hold.
 #pragma once
 
 #include <sys/stat.h>
@@ -25,9 +26,9 @@ class DirectoryCache {
   // O_PATH included); nothing when it cannot be listed. The table stays valid
   // until the next call.
   const DosNameTable* TableOf(int dirFd);
-  // Drops the kept table of that directory, so the next call lists it again:
-  // for changes made by this process.
-  void Forget(int dirFd);
+  // Makes the next call list that directory again and update its table: for
+  // changes made by this process.
+  void Relist(int dirFd);
 
   // How many times a directory was listed: for tests of the reuse.
   std::size_t listings() const { return listings_; }

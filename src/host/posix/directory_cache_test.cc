@@ -69,17 +69,18 @@ TEST(DirectoryCache, ReusesAnUnchangedDirectoryAndRenewsAChangedOne) {
   EXPECT_EQ(cache.listings(), 1u);
   for (int i = 0; i < 3; ++i) ASSERT_NE(cache.TableOf(directory.get()), nullptr);
   EXPECT_EQ(cache.listings(), 1u);
-  cache.Forget(directory.get());
+  cache.Relist(directory.get());
   ASSERT_NE(cache.TableOf(directory.get()), nullptr);
   EXPECT_EQ(cache.listings(), 2u);
 
-  // An added entry changes the directory: it is listed again, and the new
-  // entry takes the first free number in byte order.
+  // An added entry changes the directory: it is listed again, the entries
+  // already there keep their aliases, and the new entry takes the first free
+  // number of its stem, although it comes first in byte order.
   temp.MakeFile("Forest Glade.txt");
   table = cache.TableOf(directory.get());
   EXPECT_EQ(cache.listings(), 3u);
-  EXPECT_EQ(*table->DosNameOf("Forest Glade.txt"), "FOREST~1.TXT");
-  EXPECT_EQ(*table->DosNameOf("Forest Ruins 4.txt"), "FOREST~2.TXT");
+  EXPECT_EQ(*table->DosNameOf("Forest Ruins 4.txt"), "FOREST~1.TXT");
+  EXPECT_EQ(*table->DosNameOf("Forest Glade.txt"), "FOREST~2.TXT");
 
   // A change hidden behind a restored modification time still shows in the
   // change time, once the clock has moved on from the last one.
@@ -140,6 +141,25 @@ TEST(DirectoryCache, KeepsItsSizeBounded) {
   EXPECT_EQ(cache.listings(), 80u);
   ASSERT_NE(cache.TableOf(directories.front().get()), nullptr);
   EXPECT_EQ(cache.listings(), 81u);
+}
+
+TEST(DirectoryCache, KeepsEveryTableThatGaveAnAlias) {
+  TempDir temp;
+  std::vector<UniqueFd> directories;
+  for (int i = 0; i < 80; ++i) {
+    std::string name = "d";
+    name += std::to_string(i);
+    temp.MakeDirectory(name);
+    temp.MakeFile(name + "/Forest Ruins 4.txt");
+    AgeDirectory(temp.At(name));
+    directories.emplace_back(::open(temp.At(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  DirectoryCache cache;
+  for (const UniqueFd& directory : directories) ASSERT_NE(cache.TableOf(directory.get()), nullptr);
+  EXPECT_EQ(cache.listings(), 80u);
+  // The first one is still kept: its alias stays what it was.
+  ASSERT_NE(cache.TableOf(directories.front().get()), nullptr);
+  EXPECT_EQ(cache.listings(), 80u);
 }
 
 TEST(DirectoryCache, UnreadableDirectoryHasNoTable) {

@@ -107,7 +107,7 @@ std::string DosView::DosNameIn(int dirFd, const std::string& posixName) {
   if (const DosNameTable* table = cache_.TableOf(dirFd)) {
     if (const std::string* dosName = table->DosNameOf(posixName)) return *dosName;
     // The entry came after the kept listing: list again.
-    cache_.Forget(dirFd);
+    cache_.Relist(dirFd);
     if ((table = cache_.TableOf(dirFd)) != nullptr) {
       if (const std::string* dosName = table->DosNameOf(posixName)) return *dosName;
     }

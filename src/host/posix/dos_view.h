@@ -78,7 +78,7 @@ class DosView {
   bool RenameLong(std::string_view oldName, std::string_view newName);
 
   // Tells that an entry was added to or removed from directory dirFd.
-  void Changed(int dirFd) { cache_.Forget(dirFd); }
+  void Changed(int dirFd) { cache_.Relist(dirFd); }
 
   // The table cache, for tests of its reuse.
   const DirectoryCache& cache() const { return cache_; }
