@@ -522,6 +522,17 @@ std::vector<GoldenCase> CommandLineCases() {
       {"UsageWithoutArguments", with({}, kUsage, 0), {}},
       {"UsageForQuestionMark", with({"/?"}, kUsage, 0), {}},
       {"UsageForBlanksOnly", with({"   "}, kUsage, 0), {}},
+      {"HelpShowsTheUsage", with({"--help"}, kUsage, 0), {}},
+      {"VersionLine", with({"--version"}, "cartrix " CARTRIX_VERSION "\r\n", 0), {}},
+      // Only the two words exactly as typed and alone; anything else names a
+      // log.
+      {"HelpInOtherCaseIsALogName", with({"--HELP"}, Report("File not found"), 53), {}},
+      {"VersionInOtherCaseIsALogName", with({"--Version"}, Report("File not found"), 53), {}},
+      {"HelpWithMoreIsALogName", with({"--help", "x"}, Report("File not found"), 53), {}},
+      {"VersionWithMoreIsALogName",
+       with({"--version", "--help"}, Report("File not found"), 53),
+       {}},
+      {"ShortHelpIsALogName", with({"-h"}, Report("File not found"), 53), {}},
       {"MissingLog", with({"nolog.txt"}, Report("File not found"), 53), {}},
       {"MissingLongNamedLogCannotBeShaped",
        with({"eq2log_Nobody.txt"}, Report("Bad file name"), 64),

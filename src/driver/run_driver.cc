@@ -28,17 +28,26 @@ using run::kStagingChannel;
 using run::kStagingFileName;
 using run::RunState;
 
-// Takes the source name and checks the host; false when the usage text was
-// shown instead.
+// The one line that --version prints.
+constexpr std::string_view kVersionLine = "cartrix " CARTRIX_VERSION;
+
+// Takes the source name and checks the host; false when the usage text or the
+// version was shown instead.
 bool StartUp(RunState& run) {
   host::Platform& platform = run.host.platform;
+  // "--help" and "--version" count only exactly as typed, alone.
+  const std::string typed(host::TrimBlanks(host::GetTypedCommandTail(platform)));
   run.sourceName = host::TrimBlanks(host::GetCommandTail(platform));
   run.draw.previous.reset();
   const host::HostVersion version = host::QueryHostVersion(platform);
   run.hostVersion = version.hostVersion;
   run.clipboardHost = version.clipboardHost;
   CheckBreak(run.host);
-  if (run.sourceName.empty() || run.sourceName == "/?") {
+  if (typed == "--version") {
+    run.host.console.PrintLine(kVersionLine);
+    return false;
+  }
+  if (run.sourceName.empty() || run.sourceName == "/?" || typed == "--help") {
     for (std::string_view line : kUsageText) {
       CheckBreak(run.host);
       run.host.console.PrintLine(line);

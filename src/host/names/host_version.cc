@@ -14,14 +14,16 @@ Int16 Signed(std::uint16_t word) { return Int16(static_cast<std::int16_t>(word))
 
 }  // namespace
 
-std::string GetCommandTail(Platform& platform) {
+std::string GetTypedCommandTail(Platform& platform) {
   const std::string tail = platform.CommandTail();
   std::size_t at = 0;
   while (at < tail.size() && tail[at] == ' ') ++at;
   std::string text;
   for (; at < tail.size() && tail[at] != '\0' && tail[at] != '\r'; ++at) text += tail[at];
-  return UpperCase(text);
+  return text;
 }
+
+std::string GetCommandTail(Platform& platform) { return UpperCase(GetTypedCommandTail(platform)); }
 
 std::string GetEnvironmentValue(Platform& platform, std::string_view name) {
   if (name.empty() || name.find_first_of(" =") != std::string_view::npos) {

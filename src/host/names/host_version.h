@@ -10,8 +10,10 @@
 
 namespace cartrix::host {
 
-// The command tail: leading blanks skipped, a-z folded to A-Z, cut at the
-// first NUL or CR. Trailing blanks stay.
+// The command tail as typed: leading blanks skipped, cut at the first NUL or
+// CR. Trailing blanks stay.
+std::string GetTypedCommandTail(Platform& platform);
+// The same with a-z folded to A-Z.
 std::string GetCommandTail(Platform& platform);
 
 // The value of the first environment entry whose name is exactly name (letter

@@ -60,23 +60,26 @@ TEST(CommandTail, FoldsAndCuts) {
   struct Case {
     std::string tail;
     std::string expected;
+    std::string typed;  // before the folding
   };
   const std::vector<Case> cases = {
-      {"", ""},
-      {"    ", ""},
-      {"   eq2log_Bob.txt  ", "EQ2LOG_BOB.TXT  "},
-      {"\tname", "\tNAME"},
-      {"caf\xe9 \x80\xff", "CAF\xe9 \x80\xff"},
-      {std::string("ab\0cd", 5), "AB"},
-      {"ab\rcd", "AB"},
-      {"a-z{}`@[", "A-Z{}`@["},
+      {"", "", ""},
+      {"    ", "", ""},
+      {"   eq2log_Bob.txt  ", "EQ2LOG_BOB.TXT  ", "eq2log_Bob.txt  "},
+      {"\tname", "\tNAME", "\tname"},
+      {"caf\xe9 \x80\xff", "CAF\xe9 \x80\xff", "caf\xe9 \x80\xff"},
+      {std::string("ab\0cd", 5), "AB", "ab"},
+      {"ab\rcd", "AB", "ab"},
+      {"a-z{}`@[", "A-Z{}`@[", "a-z{}`@["},
+      {"--help", "--HELP", "--help"},
       // No 126-byte cut: a long path reaches its file whole.
-      {std::string(300, 'x'), std::string(300, 'X')},
+      {std::string(300, 'x'), std::string(300, 'X'), std::string(300, 'x')},
   };
   for (const Case& c : cases) {
     AnsweringHost host;
     host.tail = c.tail;
     EXPECT_EQ(GetCommandTail(host), c.expected) << "tail " << c.tail;
+    EXPECT_EQ(GetTypedCommandTail(host), c.typed) << "tail " << c.tail;
   }
 }
 
