@@ -27,7 +27,9 @@ struct MarkerPositions {
 
 // Finds each marker at its first place in the line. The player's sentences
 // are matched in the classic form `] You say,"BEGIN ` and, when that form is
-// absent from the line, in the current form `] You say, "BEGIN `.
+// absent from the line, in the current form `] You say, "BEGIN `. A zone
+// marker followed (after any blanks) by "an area " or "an Arena " is an area
+// notice, and the line then has no zone marker.
 MarkerPositions FindMarkers(std::string_view line);
 
 // What every marker begins with, and what follows that in one of them. A line

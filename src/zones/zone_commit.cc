@@ -6,7 +6,6 @@
 #include "host/ending/failure.h"
 #include "host/ending/run_ending.h"
 #include "host/names/long_names.h"
-#include "host/text.h"
 #include "zones/zone_file_name.h"
 
 namespace cartrix::zones {

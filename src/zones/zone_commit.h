@@ -1,7 +1,7 @@
-// Moving the staging file's records into a zone's file, "<zone>.txt" in the
-// current directory: appended to an existing file (found through its short
-// alias when the name is long), or, for a new long-named zone, the staging
-// file renamed to the long name.
+// Moving the staging file's records into a zone's file in the current
+// directory (its name made by zones/zone_file_name.h): appended to an
+// existing file (found through its short alias when the name is long), or,
+// for a new long-named zone, the staging file renamed to the long name.
 #pragma once
 
 #include <string_view>
