@@ -482,31 +482,39 @@ std::vector<GoldenCase> FailureCases() {
                   CrLf({Enter("..\\Forest Ruins")}) + drawn +
                       CrLf({Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB)}),
                   "Bad file name", 64),
-      FailureCase("ZoneOfBlanksOnlyAtCommit", CrLf({Enter("   ")}) + drawn, "Bad file name", 64),
-      FailureCase("DriveQualifiedZone", CrLf({Enter("D:Keep")}) + drawn, "Bad file name", 64),
-      FailureCase("LongDriveQualifiedZone", CrLf({Enter("c:Forest Ruins 4")}) + drawn,
-                  "Bad file name", 64),
-      FailureCase("DeviceZone", CrLf({Enter("con")}) + drawn, "Bad file name", 64),
-      FailureCase("DeviceZoneBeforePeriod", CrLf({Enter("Aux.Keep")}) + drawn, "Bad file name", 64),
-      FailureCase("LongDeviceZone", CrLf({Enter("COM1.Harbor Lights")}) + drawn, "Bad file name",
-                  64),
-      FailureCase("DeviceZoneWithBlanksBeforePeriod", CrLf({Enter("LPT9  .Quay")}) + drawn,
-                  "Bad file name", 64),
       FailureCase("DeviceZoneAtZoneChange",
                   CrLf({Enter("nul")}) + drawn +
                       CrLf({Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB)}),
                   "Bad file name", 64),
-      FailureCase("ZoneWithTabAtCommit", CrLf({Enter("Q\tHall")}) + drawn, "Bad file name", 64),
-      FailureCase("LongZoneWithEscapeAtCommit", CrLf({Enter("Hall \x1B[31mRed")}) + drawn,
-                  "Bad file name", 64),
-      FailureCase("LongZoneWithBellAtCommit", CrLf({Enter("Forest Ruins \a")}) + drawn,
-                  "Bad file name", 64),
-      FailureCase("ZoneWithDeleteAtCommit", CrLf({Enter("Del\x7F")}) + drawn, "Bad file name", 64),
-      FailureCase("LongZoneOfPeriodsAtCommit", CrLf({Enter(" ... ... ")}) + drawn, "Bad file name",
-                  64),
       FailureCase("ZoneWithTwoDots", CrLf({Enter("St. Ann")}) + drawn, "Bad file name", 64),
       FailureCase("ZoneWithPlus", CrLf({Enter("A+B")}) + drawn, "Bad file name", 64),
   };
+}
+
+// Zone names refused at their commit, whatever their length: blanks only,
+// another drive, a device of Windows, control bytes, nothing left of a long
+// name once its trailing periods and blanks go.
+std::vector<GoldenCase> RefusedZoneCases() {
+  const std::pair<std::string_view, std::string> zones[] = {
+      {"ZoneOfBlanksOnly", "   "},
+      {"DriveQualifiedZone", "D:Keep"},
+      {"LongDriveQualifiedZone", "c:Forest Ruins 4"},
+      {"DeviceZone", "con"},
+      {"DeviceZoneBeforePeriod", "Aux.Keep"},
+      {"LongDeviceZone", "COM1.Harbor Lights"},
+      {"DeviceZoneWithBlanksBeforePeriod", "LPT9  .Quay"},
+      {"ZoneWithTab", "Q\tHall"},
+      {"LongZoneWithEscape", "Hall \x1B[31mRed"},
+      {"LongZoneWithBell", "Forest Ruins \a"},
+      {"ZoneWithDelete", "Del\x7F"},
+      {"LongZoneOfPeriods", " ... ... ... "},
+  };
+  std::vector<GoldenCase> cases;
+  for (const auto& [name, zone] : zones) {
+    cases.push_back(
+        FailureCase(std::string(name), CrLf({Enter(zone)}) + PathAB(), "Bad file name", 64));
+  }
+  return cases;
 }
 
 std::vector<GoldenCase> CommandLineCases() {
@@ -594,6 +602,7 @@ INSTANTIATE_TEST_SUITE_P(PortableNames, GoldenTest, testing::ValuesIn(PortableNa
 INSTANTIATE_TEST_SUITE_P(Append, GoldenTest, testing::ValuesIn(AppendCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Refusals, GoldenTest, testing::ValuesIn(RefusalCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Failures, GoldenTest, testing::ValuesIn(FailureCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(RefusedZones, GoldenTest, testing::ValuesIn(RefusedZoneCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(CommandLine, GoldenTest, testing::ValuesIn(CommandLineCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(LineRules, GoldenTest, testing::ValuesIn(LineRuleCases()), CaseName);
 

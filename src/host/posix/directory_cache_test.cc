@@ -123,43 +123,33 @@ TEST(DirectoryCache, CoarseTimestampsAreNotTrustedWhileFresh) {
   EXPECT_EQ(cache.listings(), 3u);
 }
 
-TEST(DirectoryCache, KeepsItsSizeBounded) {
-  TempDir temp;
-  std::vector<UniqueFd> directories;
-  for (int i = 0; i < 80; ++i) {
-    std::string name = "d";
-    name += std::to_string(i);
-    temp.MakeDirectory(name);
-    AgeDirectory(temp.At(name));
-    directories.emplace_back(::open(temp.At(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+// The cache lets the least recently used tables go beyond its bound, but
+// keeps every table that gave an alias, so that the alias holds.
+TEST(DirectoryCache, KeepsItsSizeBoundedSaveForTablesThatGaveAnAlias) {
+  for (const bool withAlias : {false, true}) {
+    SCOPED_TRACE(withAlias ? "folders holding a long name" : "empty folders");
+    TempDir temp;
+    std::vector<UniqueFd> directories;
+    for (int i = 0; i < 80; ++i) {
+      std::string name = "d";
+      name += std::to_string(i);
+      temp.MakeDirectory(name);
+      if (withAlias) temp.MakeFile(name + "/Forest Ruins 4.txt");
+      AgeDirectory(temp.At(name));
+      directories.emplace_back(::open(temp.At(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    DirectoryCache cache;
+    for (const UniqueFd& directory : directories) {
+      ASSERT_NE(cache.TableOf(directory.get()), nullptr);
+    }
+    EXPECT_EQ(cache.listings(), 80u);
+    // The most recent ones are still kept; the first ones were let go only
+    // when they gave no alias.
+    ASSERT_NE(cache.TableOf(directories.back().get()), nullptr);
+    EXPECT_EQ(cache.listings(), 80u);
+    ASSERT_NE(cache.TableOf(directories.front().get()), nullptr);
+    EXPECT_EQ(cache.listings(), withAlias ? 80u : 81u);
   }
-  DirectoryCache cache;
-  for (const UniqueFd& directory : directories) ASSERT_NE(cache.TableOf(directory.get()), nullptr);
-  EXPECT_EQ(cache.listings(), 80u);
-  // The most recent ones are still kept, the first ones were let go.
-  ASSERT_NE(cache.TableOf(directories.back().get()), nullptr);
-  EXPECT_EQ(cache.listings(), 80u);
-  ASSERT_NE(cache.TableOf(directories.front().get()), nullptr);
-  EXPECT_EQ(cache.listings(), 81u);
-}
-
-TEST(DirectoryCache, KeepsEveryTableThatGaveAnAlias) {
-  TempDir temp;
-  std::vector<UniqueFd> directories;
-  for (int i = 0; i < 80; ++i) {
-    std::string name = "d";
-    name += std::to_string(i);
-    temp.MakeDirectory(name);
-    temp.MakeFile(name + "/Forest Ruins 4.txt");
-    AgeDirectory(temp.At(name));
-    directories.emplace_back(::open(temp.At(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  }
-  DirectoryCache cache;
-  for (const UniqueFd& directory : directories) ASSERT_NE(cache.TableOf(directory.get()), nullptr);
-  EXPECT_EQ(cache.listings(), 80u);
-  // The first one is still kept: its alias stays what it was.
-  ASSERT_NE(cache.TableOf(directories.front().get()), nullptr);
-  EXPECT_EQ(cache.listings(), 80u);
 }
 
 TEST(DirectoryCache, UnreadableDirectoryHasNoTable) {
