@@ -89,8 +89,13 @@ TEST(BreakSignal, EndsTheRunAtTheNextStepAndKeepsTheRecords) {
                        "Your location is 4.00, 5.00, 6.00.  Your orientation is 1\r\n");
     ASSERT_TRUE(WaitUntilIdle(fifo, pid));
     ASSERT_EQ(kill(pid, signal), 0);
-    // The break takes effect at the next step, before this line is handled.
-    WriteAll(fifo, prefix + "Your location is 7.00, 8.00, 9.00.  Your orientation is 1\r\n");
+    // The break ends the wait for the next line: a line that comes now is not
+    // handled, and may find the run gone (so no SIGPIPE for the test).
+    const std::string late =
+        prefix + "Your location is 7.00, 8.00, 9.00.  Your orientation is 1\r\n";
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    [[maybe_unused]] const ssize_t ignored = write(fifo, late.data(), late.size());
+    ::signal(SIGPIPE, previous);
     const std::string said = ReadAll(output[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

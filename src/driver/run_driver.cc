@@ -7,6 +7,7 @@
 #include "driver/usage_text.h"
 #include "host/ending/run_ending.h"
 #include "host/files/line_feed.h"
+#include "host/files/working_folder.h"
 #include "host/names/host_version.h"
 #include "host/names/long_names.h"
 #include "host/text.h"
@@ -66,6 +67,9 @@ bool StartUp(RunState& run) {
   run.zone.currentZone = zones::kFirstZone;
   CheckBreak(run.host);
   run.host.files.OpenChannel(run.sourceName, kLogChannel, ChannelMode::kRead);
+  // From here until its last channel is closed, the run is the folder's only
+  // one: nothing has been created or written there yet.
+  host::HoldWorkingFolder(run.host);
   CheckBreak(run.host);
   run.host.files.OpenChannel(kStagingFileName, kStagingChannel, ChannelMode::kWrite);
   return true;

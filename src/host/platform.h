@@ -28,6 +28,7 @@ enum class HostError {
   kLockViolation,     // a locked region
   kDiskFull,          // no room for the bytes
   kIoError,           // the device failed
+  kInterrupted,       // a wait ended because a break event came in
   kOther,             // any other refusal
 };
 
@@ -57,10 +58,15 @@ class Platform {
 
   // Files, named by absolute short names as the name shaping makes them
   // ("C:\WORK\CARTRIXQ.TMP"). Create makes a new empty file, or empties an
-  // existing one, and opens it for reading and writing.
+  // existing one, and opens it for reading and writing. An open that waits
+  // (for a fifo's other side, say) ends with kInterrupted when a break event
+  // comes in; the event stays for TakeBreakEvent.
   virtual HostError Open(std::string_view dosName, Access access, FileHandle* handle) = 0;
   virtual HostError Create(std::string_view dosName, FileHandle* handle) = 0;
   // Read may give fewer bytes than asked; none at all means the end of the file.
+  // A read that waits for bytes (a pipe, a fifo, a terminal) ends with
+  // kInterrupted and no bytes when a break event comes in, which stays for
+  // TakeBreakEvent; a read that has bytes to give gives them.
   virtual HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) = 0;
   // Whether the handle may be read on other threads while this one goes on
   // with other calls: Read on one other thread, or ReadAt on several at once
@@ -100,7 +106,18 @@ class Platform {
   virtual int TakeBreakEvent() = 0;
   // The key prompt's wait: drop keys typed ahead, wait for one key press
   // without echo (Ctrl-C counts as a key), and leave the terminal as it was.
+  // A request to shut down (SIGTERM, SIGHUP) ends the wait as well; the break
+  // key does not.
   virtual void WaitForKey() = 0;
+
+  // One run at a time in a maps folder. LockWorkingFolder holds the working
+  // directory for this run until UnlockWorkingFolder (or the process's end),
+  // without waiting: kHeldByOther when another run holds it, kCannotLock when
+  // its file system cannot lock at all. Unlocking what is not held does
+  // nothing.
+  enum class FolderLock { kHeld, kHeldByOther, kCannotLock };
+  virtual FolderLock LockWorkingFolder() = 0;
+  virtual void UnlockWorkingFolder() = 0;
 };
 
 }  // namespace cartrix::host

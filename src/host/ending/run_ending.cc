@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "host/files/working_folder.h"
+
 namespace cartrix::host {
 namespace {
 
@@ -16,7 +18,9 @@ void ShowKeyPrompt(Host& host) {
 }
 
 // Closes every channel; a failure while closing is reported and the rest are
-// closed still. The first failure of the run decides the exit status.
+// closed still. The first failure of the run decides the exit status. The
+// working folder is let go once nothing is open there, before the key prompt
+// waits.
 int EndingSequence(Host& host, Reason reason, int status) {
   for (;;) {
     try {
@@ -30,6 +34,7 @@ int EndingSequence(Host& host, Reason reason, int status) {
       }
     }
   }
+  ReleaseWorkingFolder(host);
   if (reason != Reason::kNormal && host.console.inputIsConsole() &&
       host.console.outputIsConsole()) {
     ShowKeyPrompt(host);

@@ -22,31 +22,42 @@ constexpr std::size_t kBatchBytes = 64 * 1024;
 
 }  // namespace
 
+void LineFeed::BreakWatch::Look() { CheckBreak(host_); }
+
+void LineFeed::StopWatch::Look() {
+  if (stopping_.load(std::memory_order_relaxed)) throw Stopped{};
+}
+
 LineFeed::LineFeed(Host& host, int channel, const Needle& needle)
     : host_(host), channel_(channel), needle_(needle) {
+  host.files.WatchBlocks(channel, &breakWatch_);
   if (!host.files.MayReadOnAnyThread(channel)) return;
   // The worker's reading then mostly waits for blocks that helpers have
   // already read and scanned.
   host.files.StartReadAhead(channel, needle);
   batches_.resize(kBatches);
   for (Batch& batch : batches_) batch.lines.resize(kBatchLines);
+  host.files.WatchBlocks(channel, &stopWatch_);
   try {
     worker_ = std::thread([this] { Work(); });
     threaded_ = true;
   } catch (const std::system_error&) {
     // No thread to be had: the lines are read in line.
+    host.files.WatchBlocks(channel, &breakWatch_);
   }
 }
 
 LineFeed::~LineFeed() {
-  if (!threaded_) return;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+  if (threaded_) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    stopping_.store(true, std::memory_order_relaxed);
+    freedOne_.notify_one();
+    worker_.join();
   }
-  stopping_.store(true, std::memory_order_relaxed);
-  freedOne_.notify_one();
-  worker_.join();
+  host_.files.WatchBlocks(channel_, nullptr);
 }
 
 bool LineFeed::ReadNext(std::string& line) {
@@ -90,6 +101,8 @@ void LineFeed::Work() {
         bytes += line.size();
         ++batch.count;
       }
+    } catch (const Stopped&) {
+      return;
     } catch (...) {
       batch.raised = std::current_exception();
       batch.last = true;

@@ -52,6 +52,27 @@ class LineFeed {
   bool ReadNext(std::string& line);
   void Work();
 
+  // What the reading looks at between blocks, so that a line that never ends
+  // (a run of NULs) does not keep the run from its end: in line, the break;
+  // on the worker, the reader's call to stop.
+  struct Stopped {};
+  class BreakWatch final : public TextFiles::BlockWatch {
+   public:
+    explicit BreakWatch(Host& host) : host_(host) {}
+    void Look() override;
+
+   private:
+    Host& host_;
+  };
+  class StopWatch final : public TextFiles::BlockWatch {
+   public:
+    explicit StopWatch(const std::atomic<bool>& stopping) : stopping_(stopping) {}
+    void Look() override;
+
+   private:
+    const std::atomic<bool>& stopping_;
+  };
+
   Host& host_;
   const int channel_;
   const Needle& needle_;
@@ -72,7 +93,9 @@ class LineFeed {
   bool readerWaits_ = false;
   bool workerWaits_ = false;
   bool stop_ = false;
-  std::atomic<bool> stopping_ = false;  // stop_, for the worker between lines
+  std::atomic<bool> stopping_ = false;  // stop_, for the worker between lines and blocks
+  BreakWatch breakWatch_{host_};
+  StopWatch stopWatch_{stopping_};
   std::thread worker_;
 };
 

@@ -46,6 +46,8 @@ struct TextFiles::Channel {
   // buffer's), and its first listed stop that may lie at or behind position.
   const ReadAhead::Block* listed = nullptr;
   std::size_t nextStop = 0;
+  // Read: looked at before each block is taken.
+  BlockWatch* watch = nullptr;
 };
 
 }  // namespace cartrix::host

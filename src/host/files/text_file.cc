@@ -87,7 +87,10 @@ FileHandle TextFiles::OpenHandle(const std::string& name, ChannelMode mode) {
   const FileCall call = OpenCallOf(mode);
   const Access access = AccessOf(mode);
   FileHandle handle = -1;
-  HostError error = platform_.Open(name, access, &handle);
+  HostError error;
+  while ((error = platform_.Open(name, access, &handle)) == HostError::kInterrupted) {
+    EndWaitByBreak();
+  }
   if (error == HostError::kFileNotFound && mode != ChannelMode::kRead) {
     error = platform_.Create(name, &handle);
     if (error != HostError::kNone) Fail(FileFailure(call, error));
@@ -105,6 +108,13 @@ FileHandle TextFiles::OpenHandle(const std::string& name, ChannelMode mode) {
   }
   if (error != HostError::kNone) Fail(FileFailure(call, error));
   return handle;
+}
+
+// Only the main flow opens channels and reads the handles whose reads may
+// wait, so the event is taken here as at any step boundary. Where the host
+// tells of no event after all, the call is made again.
+void TextFiles::EndWaitByBreak() {
+  if (const int signal = platform_.TakeBreakEvent(); signal != 0) throw BreakEnd{signal};
 }
 
 // Writing starts at the end of the file, or at the first end-of-file mark

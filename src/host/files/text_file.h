@@ -65,6 +65,19 @@ class TextFiles {
   // same. False when the host does not allow it or it cannot be had; the
   // channel is then read as before. The needle must outlive the channel.
   bool StartReadAhead(int channel, const Needle& needle);
+  // What the reading of a Read channel looks at before each block it takes,
+  // on the thread that reads: Look may throw to end the read there (a break,
+  // or a reader that is told to stop). A line that never ends (a run of NULs)
+  // is ended that way too. Nothing is looked at when no watch is set.
+  class BlockWatch {
+   public:
+    virtual void Look() = 0;
+
+   protected:
+    ~BlockWatch() = default;
+  };
+  // Sets the watch of a Read channel (nullptr: none); it must outlive its use.
+  void WatchBlocks(int channel, BlockWatch* watch);
   // The shaped name an open channel holds (empty when the number is free).
   std::string_view ChannelName(int channel) const;
 
@@ -93,6 +106,8 @@ class TextFiles {
   void CutOldContent(Channel& channel);
   // Stops the channel's read-ahead and closes its handle.
   HostError CloseHandle(Channel& channel);
+  // A host wait ended by a break event: the run ends with the break.
+  void EndWaitByBreak();
   // Closes and forgets the channel, then raises the failure.
   [[noreturn]] void Drop(Channel& channel, int failure);
 

@@ -44,6 +44,7 @@ bool TextFiles::HasNextByte(Channel& channel) {
 }
 
 bool TextFiles::TakeBlock(Channel& channel) {
+  if (channel.watch != nullptr) channel.watch->Look();
   channel.position = 0;
   channel.fill = 0;
   channel.listed = nullptr;
@@ -64,9 +65,13 @@ bool TextFiles::TakeBlock(Channel& channel) {
   }
   std::size_t got = 0;
   char* const buffer = channel.buffer.get();
-  const HostError error =
-      channel.readsAt ? platform_.ReadAt(channel.handle, channel.offset, buffer, blockSize_, &got)
-                      : platform_.Read(channel.handle, buffer, blockSize_, &got);
+  HostError error;
+  while ((error = channel.readsAt
+                      ? platform_.ReadAt(channel.handle, channel.offset, buffer, blockSize_, &got)
+                      : platform_.Read(channel.handle, buffer, blockSize_, &got)) ==
+         HostError::kInterrupted) {
+    EndWaitByBreak();
+  }
   if (error != HostError::kNone) Fail(FileFailure(FileCall::kRead, error));
   channel.bytes = buffer;
   channel.fill = got;
@@ -85,6 +90,13 @@ bool TextFiles::StartReadAhead(int channel, const Needle& needle) {
                                 ReadAhead::SuggestedHelpers());
   open.readsAt = open.ahead != nullptr;
   return open.readsAt;
+}
+
+void TextFiles::WatchBlocks(int channel, BlockWatch* watch) {
+  // Also from a destructor, after the channel may have gone.
+  if (channel >= 1 && channel <= kLastChannel && channels_[channel]) {
+    channels_[channel]->watch = watch;
+  }
 }
 
 bool TextFiles::AtEndOfInput(int channel) {

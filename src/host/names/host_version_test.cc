@@ -54,6 +54,8 @@ class AnsweringHost final : public Platform {
   void WriteOutput(std::string_view) override {}
   int TakeBreakEvent() override { return 0; }
   void WaitForKey() override {}
+  FolderLock LockWorkingFolder() override { return FolderLock::kCannotLock; }
+  void UnlockWorkingFolder() override {}
 };
 
 TEST(CommandTail, FoldsAndCuts) {

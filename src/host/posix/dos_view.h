@@ -44,6 +44,9 @@ class DosView {
   // The DOS form of the working directory without drive, leading or trailing
   // "\" ("HOME\ME\MAPS~1", "" for the root); nothing when it has no name.
   const std::optional<std::string>& WorkingDirectory() const { return workingDosForm_; }
+  // The working directory as captured (an O_PATH descriptor, -1 when it could
+  // not be opened).
+  int WorkingFd() const { return workingFd_.get(); }
 
   // An absolute DOS name ("C:\WORK\CARTRIXQ.TMP", "\" or "/" between the
   // components) split into the open directory that holds its last component

@@ -29,6 +29,8 @@ HostError HostErrorOf(int error, bool creating) {
       return HostError::kDiskFull;
     case EIO:
       return HostError::kIoError;
+    case EINTR:
+      return HostError::kInterrupted;
     default:
       return HostError::kOther;
   }

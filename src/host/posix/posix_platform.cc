@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,17 +25,22 @@ constexpr std::uint16_t kEnhancedModeVersion = 0x0004;
 // Opens name in directory dirFd. Reading leaves the access time alone where
 // the file is ours: updating it is a journal write each time a file that
 // was just written is read back, as the staging file is at every commit. A
-// file of another owner is opened the ordinary way. Opening a fifo waits for
-// its writer; a signal meanwhile is no refusal.
+// file of another owner is opened the ordinary way. Reading opens do not
+// wait: a fifo without writer opens at once and Read waits for its bytes,
+// where a break can end the wait. An open that waits all the same (writing
+// to a fifo) ends when a break comes in.
 int OpenAt(int dirFd, const std::string& name, int flags) {
   int keepAccessTime = O_NOATIME;
+  int noWait = (flags & O_ACCMODE) == O_RDONLY ? O_NONBLOCK : 0;
   for (;;) {
     const int fd =
-        ::openat(dirFd, name.c_str(), flags | keepAccessTime | O_CLOEXEC | O_NOCTTY, 0666);
+        ::openat(dirFd, name.c_str(), flags | keepAccessTime | noWait | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) return fd;
     if (errno == EPERM && keepAccessTime != 0) {
       keepAccessTime = 0;
-    } else if (errno != EINTR) {
+    } else if (errno == EWOULDBLOCK && noWait != 0) {
+      noWait = 0;  // a lease that another holds: the open waits for its end
+    } else if (errno != EINTR || BreakSignals::Pending()) {
       return -1;
     }
   }
@@ -148,8 +154,20 @@ HostError PosixPlatform::Create(std::string_view dosName, FileHandle* handle) {
 
 HostError PosixPlatform::Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) {
   // One read: a pipe or a fifo hands over what it has, so lines are handled as
-  // they arrive. Nothing at all means the end of the file.
-  return Transfer([&] { return ::read(handle, bytes, count); }, got);
+  // they arrive. Nothing at all means the end of the file. The wait for bytes
+  // is a poll beside the break signals' wake (reading handles do not block),
+  // so a break ends it; a fifo opened before its writer came has no end yet
+  // and keeps the poll waiting.
+  *got = 0;
+  for (;;) {
+    if (!BreakSignals::WaitReadable(handle)) return HostError::kInterrupted;
+    const ssize_t n = ::read(handle, bytes, count);
+    if (n >= 0) {
+      *got = static_cast<std::size_t>(n);
+      return HostError::kNone;
+    }
+    if (errno != EINTR && errno != EAGAIN) return HostErrorOf(errno);
+  }
 }
 
 bool PosixPlatform::MayReadOnAnyThread(FileHandle handle) {
@@ -228,5 +246,24 @@ void PosixPlatform::WriteOutput(std::string_view bytes) {
 int PosixPlatform::TakeBreakEvent() { return BreakSignals::Take(); }
 
 void PosixPlatform::WaitForKey() { WaitForKeyOn(STDIN_FILENO); }
+
+// An advisory lock of the whole directory through a descriptor of its own:
+// flock, whose lock belongs to that descriptor, so that no other descriptor
+// of the directory that the file services open and close loses it. (A
+// descriptor opened with O_PATH, such as the view's, cannot be locked.)
+Platform::FolderLock PosixPlatform::LockWorkingFolder() {
+  if (folderLock_.valid()) return FolderLock::kHeld;
+  UniqueFd folder(::openat(view_.WorkingFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return FolderLock::kCannotLock;
+  for (;;) {
+    if (::flock(folder.get(), LOCK_EX | LOCK_NB) == 0) break;
+    if (errno == EWOULDBLOCK) return FolderLock::kHeldByOther;
+    if (errno != EINTR) return FolderLock::kCannotLock;  // ENOLCK, EOPNOTSUPP, ...
+  }
+  folderLock_ = std::move(folder);
+  return FolderLock::kHeld;
+}
+
+void PosixPlatform::UnlockWorkingFolder() { folderLock_ = UniqueFd(); }
 
 }  // namespace cartrix::host

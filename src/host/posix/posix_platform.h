@@ -9,6 +9,7 @@
 #include "host/platform.h"
 #include "host/posix/break_signals.h"
 #include "host/posix/dos_view.h"
+#include "host/posix/unique_fd.h"
 
 namespace cartrix::host {
 
@@ -47,6 +48,8 @@ class PosixPlatform final : public Platform {
   void WriteOutput(std::string_view bytes) override;
   int TakeBreakEvent() override;
   void WaitForKey() override;
+  FolderLock LockWorkingFolder() override;
+  void UnlockWorkingFolder() override;
 
   // The DOS view behind the file services, for tests of its cache.
   const DosView& view() const { return view_; }
@@ -56,6 +59,8 @@ class PosixPlatform final : public Platform {
   std::vector<std::string> environment_;
   DosView view_;
   BreakSignals breakSignals_;
+  // The working directory, opened to hold its lock while the run holds it.
+  UniqueFd folderLock_;
 };
 
 }  // namespace cartrix::host

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+
+#include "host/posix/break_signals.h"
 
 namespace cartrix::host {
 
@@ -18,8 +21,18 @@ void WaitForKeyOn(int fd) {
   raw.c_cc[VTIME] = 0;
   if (::tcsetattr(fd, TCSANOW, &raw) != 0) return;
   ::tcflush(fd, TCIFLUSH);
-  char key;
-  while (::read(fd, &key, 1) < 0 && errno == EINTR) {
+  for (;;) {
+    if (!BreakSignals::WaitReadable(fd)) {
+      // A shutdown (SIGTERM, SIGHUP) ends the wait; the break key, sent from
+      // elsewhere since the terminal's own Ctrl-C is a key now, does not.
+      const int signal = BreakSignals::Take();
+      if (signal == SIGTERM || signal == SIGHUP) break;
+      continue;
+    }
+    char key;
+    const ssize_t got = ::read(fd, &key, 1);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    break;  // a key, or a terminal that has gone
   }
   while (::tcsetattr(fd, TCSANOW, &saved) != 0 && errno == EINTR) {
   }

@@ -289,4 +289,20 @@ int FakePlatform::TakeBreakEvent() {
   return signal;
 }
 
+void FakePlatform::WaitForKey() {
+  ++keyWaits;
+  log.emplace_back("WaitForKey");
+}
+
+Platform::FolderLock FakePlatform::LockWorkingFolder() {
+  log.emplace_back("LockWorkingFolder");
+  if (folderLock == FolderLock::kHeld) folderHeld = true;
+  return folderLock;
+}
+
+void FakePlatform::UnlockWorkingFolder() {
+  log.emplace_back("UnlockWorkingFolder");
+  folderHeld = false;
+}
+
 }  // namespace cartrix::host

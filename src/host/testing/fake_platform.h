@@ -78,7 +78,11 @@ class FakePlatform : public Platform {
   bool outputIsConsole = false;
   std::string output;           // everything WriteOutput received
   std::deque<int> breakEvents;  // handed out one by one by TakeBreakEvent
-  int keyWaits = 0;
+  int keyWaits = 0;             // also logged, as "WaitForKey"
+  // The folder lock: what LockWorkingFolder answers, and whether the run holds
+  // it now. Both calls are logged ("LockWorkingFolder", "UnlockWorkingFolder").
+  FolderLock folderLock = FolderLock::kHeld;
+  bool folderHeld = false;
 
   // Platform.
   std::string CommandTail() override { return commandTail; }
@@ -105,7 +109,9 @@ class FakePlatform : public Platform {
   bool IsConsole(int standardHandle) override;
   void WriteOutput(std::string_view bytes) override { output += bytes; }
   int TakeBreakEvent() override;
-  void WaitForKey() override { ++keyWaits; }
+  void WaitForKey() override;
+  FolderLock LockWorkingFolder() override;
+  void UnlockWorkingFolder() override;
 
  private:
   struct File {
