@@ -1,6 +1,7 @@
 // The key prompt after a failure, seen through a real pseudo-terminal: at a
-// terminal the run waits for one key before it ends; with either standard
-// stream redirected there is no prompt and no wait.
+// terminal the run waits for one key before it ends, or until a shutdown
+// signal comes; with either standard stream redirected there is no prompt and
+// no wait.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -104,6 +105,21 @@ TEST(KeyPrompt, AtATerminalAFailureWaitsForOneKey) {
   EXPECT_EQ(run.PollStatus(std::chrono::milliseconds(300)), -1);
   ASSERT_EQ(write(run.master, "\x03", 1), 1);
   EXPECT_EQ(run.PollStatus(std::chrono::seconds(10)), 53);
+}
+
+TEST(KeyPrompt, AShutdownSignalEndsTheWaitWithTheStatusOfTheFailure) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    const cartrix::tests::ScratchFolder folder;
+    PtyRun run;
+    StartOnMissingLog(run, Redirect::kNone, folder.run().string());
+    ASSERT_TRUE(run.ReadUntil(kPrompt, std::chrono::seconds(20))) << run.output;
+    // The break key sent from elsewhere is swallowed, as at the keyboard.
+    ASSERT_EQ(kill(run.pid, SIGINT), 0);
+    EXPECT_EQ(run.PollStatus(std::chrono::milliseconds(300)), -1);
+    ASSERT_EQ(kill(run.pid, signal), 0);
+    EXPECT_EQ(run.PollStatus(std::chrono::seconds(5)), 53);
+  }
 }
 
 TEST(KeyPrompt, WithAStreamRedirectedThereIsNoPromptAndNoWait) {

@@ -2,6 +2,7 @@
 // block boundaries and block counts, and the longest line.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -272,6 +273,73 @@ TEST(LongestLineTest, LinesUpTo32766Bytes) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace cartrix::host
+
+namespace cartrix::host {
+namespace {
+
+// A host wait that a break ended (kInterrupted) ends the run with that break,
+// whether the read or the open waited; without an event the call is made
+// again.
+TEST(InterruptedWaitTest, EndsTheRunWithTheBreak) {
+  for (const FakePlatform::Call call : {FakePlatform::Call::kOpen, FakePlatform::Call::kRead}) {
+    FakePlatform fake;
+    fake.SetFile(kLog, "A\r\n");
+    fake.Refuse(call, kLog, HostError::kInterrupted);
+    fake.breakEvents = {SIGTERM};
+    TextFiles files(fake);
+    int signal = 0;
+    try {
+      files.OpenChannel("log.txt", 1, ChannelMode::kRead);
+      files.AtEndOfInput(1);
+    } catch (const BreakEnd& end) {
+      signal = end.signal;
+    }
+    EXPECT_EQ(signal, SIGTERM);
+  }
+  FakePlatform fake;
+  fake.SetFile(kLog, "A\r\n");
+  fake.Refuse(FakePlatform::Call::kRead, kLog, HostError::kInterrupted);
+  TextFiles files(fake);
+  files.OpenChannel("log.txt", 1, ChannelMode::kRead);
+  std::string line;
+  files.ReadLine(1, line);
+  EXPECT_EQ(line, "A");
+}
+
+// Counts the blocks taken and stops the read at the given one.
+class CountingWatch final : public TextFiles::BlockWatch {
+ public:
+  explicit CountingWatch(int stopAt) : stopAt_(stopAt) {}
+  void Look() override {
+    if (++looks == stopAt_) throw BreakEnd{SIGINT};
+  }
+  int looks = 0;
+
+ private:
+  int stopAt_;
+};
+
+// A line of NULs without end (as /dev/zero gives) is read block by block, and
+// the watch is looked at before each: the read ends there, not at the end.
+TEST(BlockWatchTest, IsLookedAtBeforeEveryBlockOfALineOfNuls) {
+  FakePlatform fake;
+  fake.SetFile(kLog, std::string(64 * 512, '\0') + "A\r\n");
+  TextFiles files(fake, 512);
+  files.OpenChannel("log.txt", 1, ChannelMode::kRead);
+  CountingWatch watch(10);
+  files.WatchBlocks(1, &watch);
+  std::string line;
+  EXPECT_THROW(files.ReadLine(1, line), BreakEnd);
+  EXPECT_EQ(watch.looks, 10);
+  EXPECT_EQ(fake.calls.reads, 9);
+  // Without the watch the line is read to its end.
+  files.WatchBlocks(1, nullptr);
+  files.ReadLine(1, line);
+  EXPECT_EQ(line, "A");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ TEST(ErrnoMap, ByMeaning) {
       {ENOSPC, true, HostError::kDirectoryFull},
       {EDQUOT, true, HostError::kDirectoryFull},
       {EIO, false, HostError::kIoError},
+      {EINTR, false, HostError::kInterrupted},
       {EINVAL, false, HostError::kOther},
       {ELOOP, false, HostError::kOther},
   };

@@ -7,13 +7,16 @@
 #include <limits.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "host/files/file_name.h"
 #include "host/names/host_version.h"
@@ -464,6 +467,65 @@ TEST(PosixPlatform, BreakSignalsAreRecordedAndTaken) {
   struct sigaction after;
   ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// A read that waits for a pipe's bytes ends when a break signal comes in,
+// however late: the signal comes from another thread once the read waits.
+// A read that has bytes gives them, break or not; the event stays for
+// TakeBreakEvent either way.
+TEST_F(InTempDir, AWaitingReadEndsAtABreakAndOneWithBytesDoesNot) {
+  Start();
+  ASSERT_EQ(::mkfifo("LOG.TXT", 0600), 0);
+  FileHandle handle;
+  // A fifo without writer opens at once for reading.
+  ASSERT_EQ(platform->Open(Dos("log.txt"), Access::kReadOnly, &handle), HostError::kNone);
+  const int writer = ::open("LOG.TXT", O_WRONLY);
+  ASSERT_GE(writer, 0);
+  std::thread signaller([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(::getpid(), SIGTERM);
+  });
+  char bytes[16];
+  std::size_t got = 1;
+  EXPECT_EQ(platform->Read(handle, bytes, sizeof bytes, &got), HostError::kInterrupted);
+  signaller.join();
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(platform->TakeBreakEvent(), SIGTERM);
+
+  ASSERT_EQ(::write(writer, "AB", 2), 2);
+  ASSERT_EQ(std::raise(SIGINT), 0);
+  EXPECT_EQ(platform->Read(handle, bytes, sizeof bytes, &got), HostError::kNone);
+  EXPECT_EQ(std::string(bytes, got), "AB");
+  EXPECT_EQ(platform->TakeBreakEvent(), SIGINT);
+  // The writer's end is the end of the file.
+  ::close(writer);
+  EXPECT_EQ(platform->Read(handle, bytes, sizeof bytes, &got), HostError::kNone);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(platform->Close(handle), HostError::kNone);
+}
+
+// The folder lock: held by one platform at a time, by none once let go, and
+// refused while another descriptor of the folder holds an advisory lock.
+TEST_F(InTempDir, TheWorkingFolderIsHeldByOneRunAtATime) {
+  Start();
+  using FolderLock = Platform::FolderLock;
+  static const char* const argv[] = {"cartrix", nullptr};
+  PosixPlatform other(1, argv, nullptr);
+  EXPECT_EQ(platform->LockWorkingFolder(), FolderLock::kHeld);
+  EXPECT_EQ(platform->LockWorkingFolder(), FolderLock::kHeld);  // already held
+  EXPECT_EQ(other.LockWorkingFolder(), FolderLock::kHeldByOther);
+  platform->UnlockWorkingFolder();
+  EXPECT_EQ(other.LockWorkingFolder(), FolderLock::kHeld);
+  other.UnlockWorkingFolder();
+  other.UnlockWorkingFolder();  // nothing held: nothing happens
+
+  const int held = ::open(temp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(platform->LockWorkingFolder(), FolderLock::kHeldByOther);
+  ::close(held);
+  EXPECT_EQ(platform->LockWorkingFolder(), FolderLock::kHeld);
+  platform->UnlockWorkingFolder();
 }
 
 }  // namespace

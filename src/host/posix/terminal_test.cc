@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "host/posix/break_signals.h"
 
 namespace cartrix::host {
 namespace {
@@ -51,6 +54,37 @@ TEST(Terminal, WaitsForOneKeyAfterDroppingTypeAheadAndRestoresTheSettings) {
   EXPECT_TRUE(SameSettings(before, after));
   ::close(slave);
   ::close(master);
+}
+
+// A shutdown signal (SIGTERM, SIGHUP) ends the wait; the break signal
+// SIGINT is swallowed there.
+TEST(Terminal, AShutdownSignalEndsTheWaitAndTheBreakSignalDoesNot) {
+  const BreakSignals signals;
+  for (const int shutdown : {SIGTERM, SIGHUP}) {
+    int master, slave;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::atomic<bool> done = false;
+    std::thread waiter([&] {
+      WaitForKeyOn(slave);
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done);
+    ASSERT_EQ(::kill(::getpid(), shutdown), 0);
+    for (int tries = 0; tries < 500 && !done; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool endedBySignal = done;
+    if (!done) {
+      ASSERT_EQ(::write(master, "x", 1), 1);  // let a faulty wait end
+    }
+    waiter.join();
+    EXPECT_TRUE(endedBySignal) << "signal " << shutdown;
+    ::close(slave);
+    ::close(master);
+  }
 }
 
 }  // namespace
