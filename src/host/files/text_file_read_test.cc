@@ -1,5 +1,6 @@
 // Tests of reading lines: the line rules byte by byte, the end-of-file mark,
-// block boundaries and block counts, and the longest line.
+// block boundaries and block counts, the longest line, and the ways a break
+// ends a read that waits or a line that never ends.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -274,12 +275,6 @@ TEST(LongestLineTest, LinesUpTo32766Bytes) {
     }
   }
 }
-
-}  // namespace
-}  // namespace cartrix::host
-
-namespace cartrix::host {
-namespace {
 
 // A host wait that a break ended (kInterrupted) ends the run with that break,
 // whether the read or the open waited; without an event the call is made

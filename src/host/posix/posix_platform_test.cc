@@ -1,5 +1,6 @@
 // Tests of the POSIX host: run inputs, the drive view, the file services and
-// their errors, console output and break signals, on real temp directories.
+// their errors, console output, break signals and the folder lock, on real
+// temp directories.
 #include "host/posix/posix_platform.h"
 
 #include <fcntl.h>

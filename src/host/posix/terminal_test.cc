@@ -1,4 +1,4 @@
-// Tests of the key prompt's wait on a pseudo terminal.
+// Tests of the key prompt's wait on a pseudo terminal, and of the signals that end it.
 #include "host/posix/terminal.h"
 
 #include <gtest/gtest.h>
