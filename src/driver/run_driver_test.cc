@@ -93,11 +93,14 @@ TEST(FolderHold, WhereTheHostCannotLockTheRunGoesOnWithout) {
             "L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\n");
 }
 
-TEST(FolderHold, TheUsageTextTakesNoHold) {
-  FakePlatform fake;
-  fake.commandTail = " /?";
-  EXPECT_EQ(RunCartrix(fake), 0);
-  EXPECT_EQ(IndexOf(fake.log, "LockWorkingFolder"), fake.log.size());
+TEST(FolderHold, TheUsageTextAndTheVersionTakeNoHold) {
+  for (const char* tail : {"", " /?", " --help", " --version"}) {
+    FakePlatform fake;
+    fake.commandTail = tail;
+    EXPECT_EQ(RunCartrix(fake), 0) << tail;
+    EXPECT_NE(fake.output, "") << tail;
+    EXPECT_EQ(IndexOf(fake.log, "LockWorkingFolder"), fake.log.size()) << tail;
+  }
 }
 
 }  // namespace
