@@ -62,26 +62,35 @@ void WriteAll(int fd, std::string_view bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
+// Starts the tool in directory on the log, with standard input from
+// /dev/null and standard output into a pipe whose read end goes to *output.
+pid_t StartTool(const std::string& directory, const std::string& log, int* output) {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(120);
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(ends[1], 1);
+    close(ends[0]);
+    execl(CARTRIX_BINARY, CARTRIX_BINARY, log.c_str(), static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  close(ends[1]);
+  *output = ends[0];
+  return pid;
+}
+
 TEST(BreakSignal, EndsTheRunAtTheNextStepAndKeepsTheRecords) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     const cartrix::tests::ScratchFolder folder;
     const std::string directory = folder.run().string();
     const std::string log = directory + "/LOG.TXT";
     ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
-    int output[2];
-    ASSERT_EQ(pipe(output), 0);
-    const pid_t pid = fork();
+    int output = -1;
+    const pid_t pid = StartTool(directory, "log.txt", &output);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (chdir(directory.c_str()) != 0) _exit(120);
-      const int null = open("/dev/null", O_RDONLY);
-      dup2(null, 0);
-      dup2(output[1], 1);
-      close(output[0]);
-      execl(CARTRIX_BINARY, CARTRIX_BINARY, "log.txt", static_cast<char*>(nullptr));
-      _exit(121);
-    }
-    close(output[1]);
     const int fifo = open(log.c_str(), O_WRONLY);
     ASSERT_GE(fifo, 0);
     const std::string prefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
@@ -98,11 +107,11 @@ TEST(BreakSignal, EndsTheRunAtTheNextStepAndKeepsTheRecords) {
     const auto previous = ::signal(SIGPIPE, SIG_IGN);
     [[maybe_unused]] const ssize_t ignored = write(fifo, late.data(), late.size());
     ::signal(SIGPIPE, previous);
-    const std::string said = ReadAll(output[0]);
+    const std::string said = ReadAll(output);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     close(fifo);
-    close(output[0]);
+    close(output);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     EXPECT_EQ(said, "*Break*");
@@ -169,21 +178,10 @@ void BreakInWait(const WaitCase& c, int signal) {
   } else {
     ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
   }
-  int output[2];
-  ASSERT_EQ(pipe(output), 0);
-  const pid_t pid = fork();
+  int output = -1;
+  const pid_t pid = StartTool(directory, logArgument, &output);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(120);
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(output[1], 1);
-    close(output[0]);
-    execl(CARTRIX_BINARY, CARTRIX_BINARY, logArgument.c_str(), static_cast<char*>(nullptr));
-    _exit(121);
-  }
   ChildGuard guard{pid};
-  close(output[1]);
   int writer = -1;
   if (c.wait == Wait::kIdleWriter || c.wait == Wait::kAfterChat) {
     writer = open(log.c_str(), O_WRONLY);
@@ -218,8 +216,8 @@ void BreakInWait(const WaitCase& c, int signal) {
   }
   guard.pid = -1;
   if (writer >= 0) close(writer);
-  const std::string said = ReadAll(output[0]);
-  close(output[0]);
+  const std::string said = ReadAll(output);
+  close(output);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
   EXPECT_EQ(said, "*Break*");
