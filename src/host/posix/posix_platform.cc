@@ -156,8 +156,8 @@ HostError PosixPlatform::Read(FileHandle handle, char* bytes, std::size_t count,
   // One read: a pipe or a fifo hands over what it has, so lines are handled as
   // they arrive. Nothing at all means the end of the file. The wait for bytes
   // is a poll beside the break signals' wake (reading handles do not block),
-  // so a break ends it; a fifo opened before its writer came has no end yet
-  // and keeps the poll waiting.
+  // so a break ends it. On Linux a fifo opened before its writer came shows
+  // no end until a writer has come and gone, so the poll waits for one.
   *got = 0;
   for (;;) {
     if (!BreakSignals::WaitReadable(handle)) return HostError::kInterrupted;
