@@ -33,6 +33,21 @@ struct TextFiles::Channel {
   // cut off, which closing the channel does.
   bool cutPending = false;
 
+  // Write and Append: where in the file the channel began writing, where the
+  // buffer's first byte goes, and the end of the last line the host has taken
+  // whole before the buffer (never below start). A write that fails cuts the
+  // file back to the last whole line, so a torn line never stays behind.
+  std::uint64_t start = 0;
+  std::uint64_t flushed = 0;
+  std::uint64_t wholeEnd = 0;
+  // Write and Append: where each line that ends in the buffer ends, in order;
+  // room for as many as the buffer can hold (a line takes at least its CR LF).
+  std::unique_ptr<std::uint32_t[]> lineEnds;
+  std::size_t lineCount = 0;
+  // Append: the file's last line has no line end yet; the first line written
+  // gives it CR LF first, so that the two do not run together.
+  bool lineOpen = false;
+
   // Read: the bytes being read, the buffer's or a read-ahead block's.
   const char* bytes = nullptr;
   // Read: where in the file the next host read starts.

@@ -79,7 +79,19 @@ void TextFiles::OpenChannel(std::string_view name, int channel, ChannelMode mode
   made->handle = handle;
   made->name = std::move(shaped);
   made->cutPending = mode == ChannelMode::kWrite;
-  if (mode == ChannelMode::kAppend) FindAppendPosition(handle);
+  if (mode != ChannelMode::kRead) {
+    bool lineOpen = false;
+    if (mode == ChannelMode::kAppend) made->start = FindAppendPosition(handle, &lineOpen);
+    made->flushed = made->start;
+    made->wholeEnd = made->start;
+    made->lineOpen = lineOpen;
+    try {
+      made->lineEnds = std::make_unique_for_overwrite<std::uint32_t[]>(blockSize_ / 2 + 1);
+    } catch (const std::bad_alloc&) {
+      platform_.Close(handle);
+      Fail(kOutOfMemory);
+    }
+  }
   channels_[channel] = std::move(made);
 }
 
@@ -119,20 +131,24 @@ void TextFiles::EndWaitByBreak() {
 
 // Writing starts at the end of the file, or at the first end-of-file mark
 // among its last 128 bytes, which the first written byte then overwrites.
-// Nothing is cut off. A refusal here closes the handle before raising.
-void TextFiles::FindAppendPosition(FileHandle handle) {
+// Nothing is cut off. Gives the write position, and whether the byte before
+// it is a line's last byte other than LF (the line has no line end yet); the
+// byte before the last 128 is read for that too. A refusal here closes the
+// handle before raising.
+std::uint64_t TextFiles::FindAppendPosition(FileHandle handle, bool* lineOpen) {
   const auto check = [&](HostError error) {
     if (error == HostError::kNone) return;
     platform_.Close(handle);
     Fail(FileFailure(FileCall::kRead, error));
   };
+  *lineOpen = false;
   std::uint64_t size = 0;
   check(platform_.Seek(handle, 0, true, &size));
-  if (size == 0) return;
-  const std::uint64_t start = size > kAppendScan ? size - kAppendScan : 0;
+  if (size == 0) return 0;
+  const std::uint64_t start = size > kAppendScan ? size - kAppendScan - 1 : 0;
   std::uint64_t position = 0;
   check(platform_.Seek(handle, static_cast<std::int64_t>(start), false, &position));
-  char tail[kAppendScan];
+  char tail[kAppendScan + 1];
   std::size_t have = 0;
   const auto want = static_cast<std::size_t>(size - start);
   while (have < want) {
@@ -141,10 +157,19 @@ void TextFiles::FindAppendPosition(FileHandle handle) {
     if (got == 0) break;
     have += got;
   }
-  if (const void* mark = std::memchr(tail, kEndOfFileMark, have)) {
-    const auto at = static_cast<std::uint64_t>(static_cast<const char*>(mark) - tail);
-    check(platform_.Seek(handle, static_cast<std::int64_t>(start + at), false, &position));
+  const std::size_t scan = start == 0 ? 0 : 1;  // the byte before the last 128
+  std::size_t at = have;
+  if (have > scan) {
+    if (const void* mark = std::memchr(tail + scan, kEndOfFileMark, have - scan)) {
+      at = static_cast<std::size_t>(static_cast<const char*>(mark) - tail);
+    }
   }
+  position = start + at;
+  if (at < have) {
+    check(platform_.Seek(handle, static_cast<std::int64_t>(position), false, &position));
+  }
+  *lineOpen = at > 0 && tail[at - 1] != '\n';
+  return position;
 }
 
 void TextFiles::CloseChannel(int channel) {

@@ -88,8 +88,9 @@ class TextFiles {
   Channel& Require(int channel) const;
   // Opens the host file for a mode, creating it when the mode allows.
   FileHandle OpenHandle(const std::string& name, ChannelMode mode);
-  // Moves an Append handle to where writing starts (see text_file.cc).
-  void FindAppendPosition(FileHandle handle);
+  // Moves an Append handle to where writing starts and gives that place
+  // (see text_file.cc).
+  std::uint64_t FindAppendPosition(FileHandle handle, bool* lineOpen);
   // Reading: whether a next byte exists, taking the next block when the
   // channel's bytes are used up.
   bool HasNextByte(Channel& channel);
@@ -98,12 +99,16 @@ class TextFiles {
   bool TakeBlock(Channel& channel);
   // FindLineStop from the channel's position, by the read-ahead's list.
   static std::size_t ListedStop(Channel& channel, const Needle& needle);
-  // Writing: adds bytes to the buffer, writing full blocks; writes the
-  // pending bytes; cuts off a Write file's old content behind what was
+  // Writing: adds one whole line to the buffer, writing full blocks; writes
+  // the pending bytes; cuts off a Write file's old content behind what was
   // written.
-  void Put(Channel& channel, std::string_view bytes);
+  void Put(Channel& channel, std::string_view line);
   void WritePending(Channel& channel);
   void CutOldContent(Channel& channel);
+  // After a write the host refused or took only `taken` bytes of: cuts the
+  // file back to the end of the last line the host took whole, then drops
+  // the channel and raises the failure.
+  [[noreturn]] void DropTorn(Channel& channel, std::size_t taken, int failure);
   // Stops the channel's read-ahead and closes its handle.
   HostError CloseHandle(Channel& channel);
   // A host wait ended by a break event: the run ends with the break.

@@ -3,8 +3,10 @@
 // blocks overwrite its old content, and whatever old content lies behind
 // them is cut off when the channel closes (emptying the file first and
 // writing it anew makes some file systems flush it to disk at the close). A
-// write the host refuses or takes only in part closes and drops the channel,
-// losing its pending bytes.
+// write the host refuses or takes only in part cuts the file back to the end
+// of the last line the host took whole, so that no torn line stays behind,
+// then closes and drops the channel, losing its pending bytes. An Append file
+// whose last line lacks its line end gets CR LF before the first new line.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -16,13 +18,16 @@
 
 namespace cartrix::host {
 
-void TextFiles::Put(Channel& channel, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const std::size_t count = std::min(bytes.size(), blockSize_ - channel.fill);
-    std::memcpy(channel.buffer.get() + channel.fill, bytes.data(), count);
+void TextFiles::Put(Channel& channel, std::string_view line) {
+  while (true) {
+    const std::size_t count = std::min(line.size(), blockSize_ - channel.fill);
+    std::memcpy(channel.buffer.get() + channel.fill, line.data(), count);
     channel.fill += count;
-    bytes.remove_prefix(count);
+    line.remove_prefix(count);
+    const bool ended = line.empty();
+    if (ended) channel.lineEnds[channel.lineCount++] = static_cast<std::uint32_t>(channel.fill);
     if (channel.fill == blockSize_) WritePending(channel);
+    if (ended) return;
   }
 }
 
@@ -31,9 +36,41 @@ void TextFiles::WritePending(Channel& channel) {
   std::size_t written = 0;
   const HostError error =
       platform_.Write(channel.handle, channel.buffer.get(), channel.fill, &written);
-  if (error != HostError::kNone) Drop(channel, FileFailure(FileCall::kWrite, error));
-  if (written < channel.fill) Drop(channel, kDiskFull);
+  if (error != HostError::kNone) {
+    DropTorn(channel, written, FileFailure(FileCall::kWrite, error));
+  }
+  if (written < channel.fill) DropTorn(channel, written, kDiskFull);
+  if (channel.lineCount > 0) {
+    channel.wholeEnd = channel.flushed + channel.lineEnds[channel.lineCount - 1];
+  }
+  channel.flushed += channel.fill;
+  channel.lineCount = 0;
   channel.fill = 0;
+}
+
+void TextFiles::DropTorn(Channel& channel, std::size_t taken, int failure) {
+  // The lines of the buffer the host took whole stay; before them, the
+  // lines of the blocks written before.
+  std::uint64_t keep = channel.wholeEnd;
+  for (std::size_t i = channel.lineCount; i > 0; --i) {
+    if (channel.lineEnds[i - 1] <= taken) {
+      keep = channel.flushed + channel.lineEnds[i - 1];
+      break;
+    }
+  }
+  // What lies behind is a piece of a line: cut it off. When the host took
+  // nothing since the channel began, the file stays as it was. A refusal of
+  // the cut leaves the file as the failed write left it; the write's failure
+  // is the one reported.
+  if (channel.flushed + taken > keep) {
+    std::uint64_t position = 0;
+    if (platform_.Seek(channel.handle, static_cast<std::int64_t>(keep), false, &position) ==
+            HostError::kNone &&
+        platform_.CutAtPosition(channel.handle) == HostError::kNone) {
+      channel.cutPending = false;
+    }
+  }
+  Drop(channel, failure);
 }
 
 void TextFiles::CutOldContent(Channel& channel) {
@@ -126,6 +163,10 @@ void TextFiles::FillTemplate(int channel, std::string_view templ,
                              std::initializer_list<std::string_view> items) {
   Channel& open = Require(channel);
   if (open.mode == ChannelMode::kRead) Fail(kBadFileMode);
+  if (open.lineOpen) [[unlikely]] {
+    open.lineOpen = false;
+    Put(open, "\r\n");
+  }
   // The longest the line can be: the template once for each item and once
   // more, every item, and the line end.
   std::size_t longest = templ.size() * (items.size() + 1) + 2;
@@ -134,6 +175,7 @@ void TextFiles::FillTemplate(int channel, std::string_view templ,
     // The usual record: straight into the buffer.
     char* const start = open.buffer.get() + open.fill;
     open.fill += static_cast<std::size_t>(FillLine(start, templ, items) - start);
+    open.lineEnds[open.lineCount++] = static_cast<std::uint32_t>(open.fill);
     if (open.fill == blockSize_) WritePending(open);
     return;
   }

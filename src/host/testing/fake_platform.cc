@@ -90,8 +90,9 @@ std::vector<std::string> FakePlatform::FileNames() const {
   return names;
 }
 
-void FakePlatform::Refuse(Call call, std::string_view dosName, HostError error, int times) {
-  refusals_.push_back({call, dosName.empty() ? std::string() : Key(dosName), error, times});
+void FakePlatform::Refuse(Call call, std::string_view dosName, HostError error, int times,
+                          int after) {
+  refusals_.push_back({call, dosName.empty() ? std::string() : Key(dosName), error, times, after});
 }
 
 void FakePlatform::LimitNextWrite(std::string_view dosName, std::size_t bytes) {
@@ -101,6 +102,10 @@ void FakePlatform::LimitNextWrite(std::string_view dosName, std::size_t bytes) {
 HostError FakePlatform::Refused(Call call, const std::string& key) {
   for (auto refusal = refusals_.begin(); refusal != refusals_.end(); ++refusal) {
     if (refusal->call != call || (!refusal->key.empty() && refusal->key != key)) continue;
+    if (refusal->after > 0) {
+      --refusal->after;
+      continue;
+    }
     const HostError error = refusal->error;
     if (refusal->times != kEveryTime && --refusal->times <= 0) refusals_.erase(refusal);
     return error;
@@ -159,6 +164,7 @@ HostError FakePlatform::Create(std::string_view dosName, FileHandle* handle) {
   if (HostError error = Check(key); error != HostError::kNone) return error;
   const auto file = files_.find(key);
   if (file != files_.end() && !file->second.mayWrite) return HostError::kAccessDenied;
+  if (diskRoom) *diskRoom += files_[key].bytes.size();
   files_[key].bytes.clear();
   *handle = NewHandle(key, Access::kReadWrite);
   return HostError::kNone;
@@ -212,12 +218,24 @@ HostError FakePlatform::Write(FileHandle handle, const char* bytes, std::size_t 
     count = std::min(count, limit->second);
     writeLimits_.erase(limit);
   }
+  HostError full = HostError::kNone;
+  if (diskRoom) {
+    const std::size_t reach = file.bytes.size() + *diskRoom;  // the end the file may have
+    const std::size_t room = reach > open->position ? reach - open->position : 0;
+    if (count > room) {
+      count = room;
+      full = HostError::kDiskFull;
+    }
+  }
   const std::size_t end = open->position + count;
-  if (file.bytes.size() < end) file.bytes.resize(end, '\0');
+  if (file.bytes.size() < end) {
+    if (diskRoom) *diskRoom -= end - file.bytes.size();
+    file.bytes.resize(end, '\0');
+  }
   std::memcpy(file.bytes.data() + open->position, bytes, count);
   open->position = end;
   *written = count;
-  return HostError::kNone;
+  return full;
 }
 
 HostError FakePlatform::Seek(FileHandle handle, std::int64_t offset, bool fromEnd,
@@ -242,6 +260,9 @@ HostError FakePlatform::CutAtPosition(FileHandle handle) {
   if (HostError error = Refused(Call::kCut, open->key); error != HostError::kNone) return error;
   File& file = files_[open->key];
   if (!MayWrite(open->access) || !file.mayWrite) return HostError::kAccessDenied;
+  if (diskRoom && file.bytes.size() > open->position) {
+    *diskRoom += file.bytes.size() - open->position;
+  }
   file.bytes.resize(open->position, '\0');
   return HostError::kNone;
 }

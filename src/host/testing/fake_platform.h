@@ -46,13 +46,19 @@ class FakePlatform : public Platform {
   std::string Contents(std::string_view dosName) const;  // "" when missing
   std::vector<std::string> FileNames() const;            // upper-case keys
 
-  // Refusals. The next `times` calls of that kind on the named file (an empty
-  // name: on any file) give error and change nothing. A refused Close still
-  // releases its handle, as a POSIX close does.
-  void Refuse(Call call, std::string_view dosName, HostError error, int times = 1);
+  // Refusals. After `after` calls of that kind on the named file (an empty
+  // name: on any file) have gone through, the next `times` ones give error
+  // and change nothing. A refused Close still releases its handle, as a POSIX
+  // close does.
+  void Refuse(Call call, std::string_view dosName, HostError error, int times = 1, int after = 0);
   // The next Write to the named file takes only the first `bytes` bytes and
   // reports them written without error: a disk that is full.
   void LimitNextWrite(std::string_view dosName, std::size_t bytes);
+  // Bytes the disk has left for all files together (nothing: no limit). Bytes
+  // that make a file longer use it up and a cut gives them back; a Write
+  // that does not fit takes what does and reports kDiskFull with the count
+  // it took, as a POSIX host does.
+  std::optional<std::size_t> diskRoom;
 
   // How often each host file call was made, and every call in order as a
   // line such as "Open C:\WORK\X.TXT read-write" or "Write C:\WORK\X.TXT 12".
@@ -129,6 +135,7 @@ class FakePlatform : public Platform {
     std::string key;  // empty: any file
     HostError error;
     int times;
+    int after;
   };
 
   // The upper-case key of a name; a relative name is taken from the current
