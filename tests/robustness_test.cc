@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "run_cartrix.h"
+#include "whole_records.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CARTRIX_TESTS_SANITIZED 1
@@ -383,97 +384,6 @@ std::string CheckOutput(int status, const std::string& out) {
   return MaskAddresses(out) == report ? "" : "not the report of failure " + std::to_string(status);
 }
 
-// A record's number field: a blank or "-", then digits, or the exponent form
-// d[.ddd]D+xx of very large magnitudes.
-std::size_t NumberField(std::string_view bytes, std::size_t at) {
-  auto digit = [&](std::size_t i) {
-    return i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9';
-  };
-  if (at >= bytes.size() || (bytes[at] != ' ' && bytes[at] != '-')) return 0;
-  std::size_t i = at + 1;
-  const std::size_t first = i;
-  while (digit(i)) ++i;
-  if (i == first) return 0;
-  if (i < bytes.size() && (bytes[i] == '.' || bytes[i] == 'D')) {
-    if (i != first + 1) return 0;
-    if (bytes[i] == '.') {
-      const std::size_t fraction = ++i;
-      while (digit(i)) ++i;
-      if (i == fraction || i >= bytes.size() || bytes[i] != 'D') return 0;
-    }
-    ++i;
-    if (i >= bytes.size() || (bytes[i] != '+' && bytes[i] != '-')) return 0;
-    const std::size_t exponent = ++i;
-    while (digit(i)) ++i;
-    if (i - exponent < 2 || i - exponent > 3) return 0;
-  }
-  return i - at;
-}
-
-// A colour field: a blank and 0 to 255.
-std::size_t ColourField(std::string_view bytes, std::size_t at) {
-  if (at >= bytes.size() || bytes[at] != ' ') return 0;
-  std::size_t i = at + 1;
-  int value = 0;
-  while (i < bytes.size() && i - at <= 3 && bytes[i] >= '0' && bytes[i] <= '9') {
-    value = value * 10 + (bytes[i] - '0');
-    ++i;
-  }
-  return (i == at + 1 || value > 255) ? 0 : i - at;
-}
-
-bool Literal(std::string_view bytes, std::size_t& at, std::string_view text) {
-  if (bytes.substr(at, text.size()) != text) return false;
-  at += text.size();
-  return true;
-}
-
-bool Field(std::string_view bytes, std::size_t& at,
-           std::size_t (*field)(std::string_view, std::size_t)) {
-  const std::size_t length = field(bytes, at);
-  at += length;
-  return length > 0;
-}
-
-// Whether bytes is a sequence of whole records, each ending in CR LF. A P
-// record's label may hold any byte a log line can hold (no NUL, no 1Ah, a CR
-// only right after an LF), so where a label ends is found by trying every CR LF
-// after it.
-bool WholeRecords(std::string_view bytes) {
-  std::vector<char> reachable(bytes.size() + 1, 0);
-  reachable[0] = 1;
-  for (std::size_t start = 0; start < bytes.size(); ++start) {
-    if (!reachable[start]) continue;
-    std::size_t at = start;
-    if (Literal(bytes, at, "L ")) {
-      bool ok = true;
-      for (int i = 0; i < 6 && ok; ++i) {
-        ok = Field(bytes, at, NumberField) && Literal(bytes, at, ", ");
-      }
-      for (int i = 0; i < 3 && ok; ++i) {
-        ok = Field(bytes, at, ColourField) && Literal(bytes, at, i < 2 ? ", " : "\r\n");
-      }
-      if (ok) reachable[at] = 1;
-      continue;
-    }
-    at = start;
-    if (!Literal(bytes, at, "P ")) continue;
-    bool ok = true;
-    for (int i = 0; i < 3 && ok; ++i)
-      ok = Field(bytes, at, NumberField) && Literal(bytes, at, ", ");
-    if (!ok) continue;
-    if (!Literal(bytes, at, "80, 200, 80, 3, ") && !Literal(bytes, at, "128, 127, 129, 1, ")) {
-      continue;
-    }
-    for (std::size_t i = at; i < bytes.size(); ++i) {
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') reachable[i + 2] = 1;
-      const bool crAfterLf = bytes[i] == '\r' && i > at && bytes[i - 1] == '\n';
-      if (bytes[i] == '\0' || bytes[i] == '\x1A' || (bytes[i] == '\r' && !crAfterLf)) break;
-    }
-  }
-  return reachable[bytes.size()] != 0;
-}
-
 // Whether a file name can be held on every system: no byte that Windows
 // refuses or that drives a terminal, and no blank or period at the end of
 // the name before its extension.
@@ -521,23 +431,6 @@ std::string CheckRun(const ScratchFolder& scratch, const std::string& log,
     }
   }
   return problems.str();
-}
-
-TEST(WholeRecordsTest, AcceptsRecordsAndRejectsTheirParts) {
-  EXPECT_TRUE(WholeRecords(""));
-  EXPECT_TRUE(
-      WholeRecords("L  1,  3,  2, -4,  6,  5,  240,  160,  0\r\n"
-                   "P  1,  1D+16, -1.5D-02, 80, 200, 80, 3, Zone to\n\r\nx\r\n"
-                   "P  0,  0,  0, 128, 127, 129, 1, \r\n"));
-  EXPECT_TRUE(WholeRecords("P  0,  0,  0, 128, 127, 129, 1, a\n\r\n"));
-  EXPECT_FALSE(WholeRecords("L  1,  3,  2, -4,  6,  5,  240,  160,  0"));
-  EXPECT_FALSE(WholeRecords("L  1,  3,  2, -4,  6,  5,  240,  160,  256\r\n"));
-  EXPECT_FALSE(WholeRecords("L  1,  3,  2, -4,  6,  240,  160,  0\r\n"));
-  EXPECT_FALSE(WholeRecords("L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\nL  1,  3"));
-  EXPECT_FALSE(WholeRecords("P  0,  0,  0, 128, 127, 129, 1, a\rb\r\n"));
-  EXPECT_FALSE(WholeRecords("P  0,  0,  0, 128, 127, 129, 1, a\x1A\r\n"));
-  EXPECT_FALSE(WholeRecords("P  0,  0,  0, 1, 2, 3, 4, a\r\n"));
-  EXPECT_FALSE(WholeRecords("P 0,  0,  0, 128, 127, 129, 1, a\r\n"));
 }
 
 TEST(RobustnessTest, GeneratedLogsEndInAnOrderlyWay) {
