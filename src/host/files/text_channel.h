@@ -41,7 +41,7 @@ struct TextFiles::Channel {
   std::uint64_t flushed = 0;
   std::uint64_t wholeEnd = 0;
   // Write and Append: where each line that ends in the buffer ends, in order;
-  // room for as many as the buffer can hold (a line takes at least its CR LF).
+  // room for the most lines a buffer holds.
   std::unique_ptr<std::uint32_t[]> lineEnds;
   std::size_t lineCount = 0;
   // Append: the file's last line has no line end yet; the first line written

@@ -33,7 +33,11 @@ FileCall OpenCallOf(ChannelMode mode) {
 }  // namespace
 
 TextFiles::TextFiles(Platform& platform, std::size_t blockSize)
-    : platform_(platform), blockSize_(std::max<std::size_t>(blockSize, 1)) {}
+    : platform_(platform),
+      blockSize_(std::max<std::size_t>(blockSize, 1)),
+      // A line takes at least its CR LF; one that began in the block before
+      // may end after one byte.
+      mostBufferedLines_(std::min(blockSize_ / 2 + 1, kMostBufferedLines)) {}
 
 TextFiles::~TextFiles() {
   for (const auto& channel : channels_) {
@@ -86,7 +90,7 @@ void TextFiles::OpenChannel(std::string_view name, int channel, ChannelMode mode
     made->wholeEnd = made->start;
     made->lineOpen = lineOpen;
     try {
-      made->lineEnds = std::make_unique_for_overwrite<std::uint32_t[]>(blockSize_ / 2 + 1);
+      made->lineEnds = std::make_unique_for_overwrite<std::uint32_t[]>(mostBufferedLines_);
     } catch (const std::bad_alloc&) {
       platform_.Close(handle);
       Fail(kOutOfMemory);

@@ -27,6 +27,11 @@ class TextFiles {
   static constexpr std::size_t kBlockSize = 64 * 1024;
   // The longest line ReadLine returns; a longer one raises failure 5.
   static constexpr std::size_t kLongestLine = 32766;
+  // The most lines a write buffer holds: one that ends this many goes to the
+  // host before it is full. Records are longer than a block / this, so their
+  // blocks stay full; the list of line ends stays small enough to come and
+  // go with every open without the heap growing and shrinking.
+  static constexpr std::size_t kMostBufferedLines = 2048;
 
   explicit TextFiles(Platform& platform, std::size_t blockSize = kBlockSize);
   // Closes the open handles without writing pending bytes; the run's end
@@ -118,6 +123,7 @@ class TextFiles {
 
   Platform& platform_;
   std::size_t blockSize_;
+  std::size_t mostBufferedLines_;
   std::array<std::unique_ptr<Channel>, kLastChannel + 1> channels_;  // index 1..255
 };
 

@@ -26,7 +26,9 @@ void TextFiles::Put(Channel& channel, std::string_view line) {
     line.remove_prefix(count);
     const bool ended = line.empty();
     if (ended) channel.lineEnds[channel.lineCount++] = static_cast<std::uint32_t>(channel.fill);
-    if (channel.fill == blockSize_) WritePending(channel);
+    if (channel.fill == blockSize_ || channel.lineCount == mostBufferedLines_) {
+      WritePending(channel);
+    }
     if (ended) return;
   }
 }
@@ -176,7 +178,7 @@ void TextFiles::FillTemplate(int channel, std::string_view templ,
     char* const start = open.buffer.get() + open.fill;
     open.fill += static_cast<std::size_t>(FillLine(start, templ, items) - start);
     open.lineEnds[open.lineCount++] = static_cast<std::uint32_t>(open.fill);
-    if (open.fill == blockSize_) WritePending(open);
+    if (open.fill == blockSize_ || open.lineCount == mostBufferedLines_) WritePending(open);
     return;
   }
   // A line longer than the room left: made whole first, then put in block by

@@ -100,6 +100,27 @@ TEST(FillTemplateTest, BlocksGoOutWhenFull) {
   EXPECT_EQ(fake.Contents(kOut).size(), 1200u);
 }
 
+// A buffer holds a bounded number of lines: one that ends that many goes
+// out before it is full. Records are too long for that to happen to them.
+TEST(FillTemplateTest, ManyShortLinesGoOutBeforeTheBlockIsFull) {
+  FakePlatform fake;
+  TextFiles files(fake);
+  files.OpenChannel(kOut, 2, ChannelMode::kWrite);
+  for (std::size_t i = 0; i <= TextFiles::kMostBufferedLines; ++i) files.FillTemplate(2, "&", {""});
+  EXPECT_EQ(fake.calls.writes, 1);
+  EXPECT_EQ(fake.Contents(kOut).size(), 2 * TextFiles::kMostBufferedLines);
+  files.CloseChannel(2);
+
+  // The shortest L record: blocks of them go out full.
+  const std::string record = "L  1,  3,  2,  4,  6,  5,  0,  0,  0";
+  files.OpenChannel(kOut, 4, ChannelMode::kWrite);
+  for (std::size_t i = 0; i < TextFiles::kMostBufferedLines; ++i)
+    files.FillTemplate(4, "&", {record});
+  EXPECT_EQ(fake.calls.writes, 3);
+  EXPECT_EQ(fake.Contents(kOut).size(), TextFiles::kBlockSize);
+  files.CloseChannel(4);
+}
+
 // Blocks overwrite the old content in place; what lies behind the written
 // bytes is cut off when the channel closes. (Emptying the file first and
 // writing it anew makes some file systems flush it to disk at the close.)
