@@ -19,7 +19,10 @@ struct TextFiles::Channel {
   ChannelMode mode;
   FileHandle handle;
   std::string name;
-  std::unique_ptr<char[]> buffer;
+  // One allocation: the list of line ends of Write and Append (see below),
+  // then the buffer's bytes.
+  std::unique_ptr<std::uint32_t[]> storage;
+  char* buffer = nullptr;
   // Read: the bytes in the buffer, cut at an end-of-file mark once the reader
   // has reached it. Write and Append: the pending bytes.
   std::size_t fill = 0;
@@ -42,7 +45,7 @@ struct TextFiles::Channel {
   std::uint64_t wholeEnd = 0;
   // Write and Append: where each line that ends in the buffer ends, in order;
   // room for the most lines a buffer holds.
-  std::unique_ptr<std::uint32_t[]> lineEnds;
+  std::uint32_t* lineEnds = nullptr;
   std::size_t lineCount = 0;
   // Append: the file's last line has no line end yet; the first line written
   // gives it CR LF first, so that the two do not run together.

@@ -73,11 +73,18 @@ void TextFiles::OpenChannel(std::string_view name, int channel, ChannelMode mode
   std::unique_ptr<Channel> made;
   try {
     made = std::make_unique<Channel>();
-    made->buffer = std::make_unique_for_overwrite<char[]>(blockSize_);
+    // The list of line ends, then the buffer's bytes; the storage a closed
+    // channel left is taken again.
+    made->storage = spare_ ? std::move(spare_)
+                           : std::make_unique_for_overwrite<std::uint32_t[]>(
+                                 mostBufferedLines_ +
+                                 (blockSize_ + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t));
   } catch (const std::bad_alloc&) {
     platform_.Close(handle);
     Fail(kOutOfMemory);
   }
+  made->lineEnds = made->storage.get();
+  made->buffer = reinterpret_cast<char*>(made->storage.get() + mostBufferedLines_);
   made->number = channel;
   made->mode = mode;
   made->handle = handle;
@@ -89,12 +96,6 @@ void TextFiles::OpenChannel(std::string_view name, int channel, ChannelMode mode
     made->flushed = made->start;
     made->wholeEnd = made->start;
     made->lineOpen = lineOpen;
-    try {
-      made->lineEnds = std::make_unique_for_overwrite<std::uint32_t[]>(mostBufferedLines_);
-    } catch (const std::bad_alloc&) {
-      platform_.Close(handle);
-      Fail(kOutOfMemory);
-    }
   }
   channels_[channel] = std::move(made);
 }
@@ -195,6 +196,7 @@ HostError TextFiles::CloseHandle(Channel& channel) {
   // The helpers may be reading the handle.
   channel.listed = nullptr;
   channel.ahead.reset();
+  if (!spare_) spare_ = std::move(channel.storage);
   return platform_.Close(channel.handle);
 }
 

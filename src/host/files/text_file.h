@@ -114,7 +114,8 @@ class TextFiles {
   // file back to the end of the last line the host took whole, then drops
   // the channel and raises the failure.
   [[noreturn]] void DropTorn(Channel& channel, std::size_t taken, int failure);
-  // Stops the channel's read-ahead and closes its handle.
+  // Stops the channel's read-ahead and closes its handle; keeps its storage
+  // for the next channel when none is kept yet.
   HostError CloseHandle(Channel& channel);
   // A host wait ended by a break event: the run ends with the break.
   void EndWaitByBreak();
@@ -124,6 +125,10 @@ class TextFiles {
   Platform& platform_;
   std::size_t blockSize_;
   std::size_t mostBufferedLines_;
+  // A closed channel's storage (line ends and buffer), taken by the next open
+  // instead of a new one: opening a zone file for every commit then costs no
+  // allocation, and the heap does not grow and shrink with it.
+  std::unique_ptr<std::uint32_t[]> spare_;
   std::array<std::unique_ptr<Channel>, kLastChannel + 1> channels_;  // index 1..255
 };
 

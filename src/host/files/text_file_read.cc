@@ -64,7 +64,7 @@ bool TextFiles::TakeBlock(Channel& channel) {
     channel.ahead.reset();
   }
   std::size_t got = 0;
-  char* const buffer = channel.buffer.get();
+  char* const buffer = channel.buffer;
   HostError error;
   while ((error = channel.readsAt
                       ? platform_.ReadAt(channel.handle, channel.offset, buffer, blockSize_, &got)

@@ -21,7 +21,7 @@ namespace cartrix::host {
 void TextFiles::Put(Channel& channel, std::string_view line) {
   while (true) {
     const std::size_t count = std::min(line.size(), blockSize_ - channel.fill);
-    std::memcpy(channel.buffer.get() + channel.fill, line.data(), count);
+    std::memcpy(channel.buffer + channel.fill, line.data(), count);
     channel.fill += count;
     line.remove_prefix(count);
     const bool ended = line.empty();
@@ -36,8 +36,7 @@ void TextFiles::Put(Channel& channel, std::string_view line) {
 void TextFiles::WritePending(Channel& channel) {
   if (channel.fill == 0) return;
   std::size_t written = 0;
-  const HostError error =
-      platform_.Write(channel.handle, channel.buffer.get(), channel.fill, &written);
+  const HostError error = platform_.Write(channel.handle, channel.buffer, channel.fill, &written);
   if (error != HostError::kNone) {
     DropTorn(channel, written, FileFailure(FileCall::kWrite, error));
   }
@@ -175,7 +174,7 @@ void TextFiles::FillTemplate(int channel, std::string_view templ,
   for (std::string_view item : items) longest += item.size();
   if (longest <= blockSize_ - open.fill) {
     // The usual record: straight into the buffer.
-    char* const start = open.buffer.get() + open.fill;
+    char* const start = open.buffer + open.fill;
     open.fill += static_cast<std::size_t>(FillLine(start, templ, items) - start);
     open.lineEnds[open.lineCount++] = static_cast<std::uint32_t>(open.fill);
     if (open.fill == blockSize_ || open.lineCount == mostBufferedLines_) WritePending(open);
