@@ -1,0 +1,110 @@
+// Reading and writing of number text for map files and pictures.
+#include "number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace cartrix::svg {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whole numbers of up to 15 digits are exact in a double: the common case of
+// map files, read without the general conversion.
+constexpr int kFastDigits = 15;
+
+}  // namespace
+
+bool ReadNumber(std::string_view& text, double& value) {
+  std::size_t at = 0;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  const std::size_t mantissa = at;
+  std::int64_t whole = 0;
+  while (at < text.size() && IsDigit(text[at])) {
+    whole = whole * 10 + (text[at] - '0');
+    ++at;
+    if (at - mantissa > kFastDigits) break;
+  }
+  std::size_t digits = at - mantissa;
+  const bool plain =
+      digits > 0 && digits <= kFastDigits &&
+      (at == text.size() || (text[at] != '.' && text[at] != 'e' && text[at] != 'E' &&
+                             text[at] != 'd' && text[at] != 'D' && !IsDigit(text[at])));
+  if (plain) {
+    value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    text.remove_prefix(at);
+    return true;
+  }
+
+  // The general form: find its extent, then convert a copy in the form
+  // std::from_chars reads (no "+" sign, "e" for the exponent letter).
+  at = mantissa;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  digits = at - mantissa;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    const std::size_t fraction = at;
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    digits += at - fraction;
+  }
+  if (digits == 0) return false;
+  std::size_t end = at;
+  if (at < text.size() &&
+      (text[at] == 'e' || text[at] == 'E' || text[at] == 'd' || text[at] == 'D')) {
+    std::size_t exponent = at + 1;
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+    const std::size_t exponentDigits = exponent;
+    while (exponent < text.size() && IsDigit(text[exponent])) ++exponent;
+    if (exponent > exponentDigits) end = exponent;
+  }
+  std::string copy;
+  copy.reserve(end - mantissa + 1);
+  if (negative) copy += '-';
+  for (std::size_t i = mantissa; i < end; ++i) {
+    const char c = text[i];
+    copy += (c == 'd' || c == 'D' || c == 'E') ? 'e' : c;
+  }
+  double parsed = 0;
+  const auto result = std::from_chars(copy.data(), copy.data() + copy.size(), parsed);
+  if (result.ec != std::errc() || result.ptr != copy.data() + copy.size() ||
+      !std::isfinite(parsed)) {
+    return false;
+  }
+  value = parsed;
+  text.remove_prefix(end);
+  return true;
+}
+
+void AppendNumber(std::string& out, double value) {
+  if (value == 0) value = 0;  // no "-0"
+  char buffer[32];
+  std::to_chars_result result;
+  if (std::abs(value) < 1e15 && value == std::trunc(value)) {
+    result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(value));
+  } else {
+    result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  }
+  out.append(buffer, result.ptr);
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
+  char buffer[400];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) {
+    AppendNumber(out, value);
+    return;
+  }
+  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  if (text.find('.') != std::string_view::npos) {
+    while (text.back() == '0') text.remove_suffix(1);
+    if (text.back() == '.') text.remove_suffix(1);
+  }
+  if (text == "-0") text = "0";
+  out += text;
+}
+
+}  // namespace cartrix::svg

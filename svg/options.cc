@@ -1,0 +1,165 @@
+// Command line reading and its usage errors.
+#include "options.h"
+
+#include <string_view>
+
+#include "number_text.h"
+
+namespace cartrix::svg {
+
+const char kHelpText[] =
+    "Usage: cartrix-svg [OPTION]... ZONEFILE...\n"
+    "  or:  cartrix-svg [OPTION]... --all [FOLDER]\n"
+    "Draw Cartrix zone files (L and P map records) as SVG pictures: NAME.svg\n"
+    "beside each NAME.txt, north up and east to the right.\n"
+    "\n"
+    "  -o, --output=FILE     write the picture of the one ZONEFILE to FILE\n"
+    "                        (- for standard output)\n"
+    "      --all             draw every map file of FOLDER (the current one by\n"
+    "                        default) and write its index.html\n"
+    "      --force           replace SVG files that cartrix-svg did not write\n"
+    "      --height=LOW:HIGH draw only what lies in that band of heights\n"
+    "      --no-labels       leave the labels out\n"
+    "      --flip-x          mirror east and west\n"
+    "      --flip-y          mirror north and south\n"
+    "      --size=PIXELS     the longer side of the picture (default 1000)\n"
+    "      --strict          treat lines that are not map records as errors\n"
+    "      --help            show this help and end\n"
+    "      --version         show the version and end\n"
+    "\n"
+    "Exit status: 0 when every picture was written, 1 when an input could not\n"
+    "be read or an output not written, 2 for a usage error.\n";
+
+namespace {
+
+constexpr int kLargestSize = 100000;
+
+bool ReadWhole(std::string_view text, double& value) {
+  return ReadNumber(text, value) && text.empty();
+}
+
+std::string ParseHeight(std::string_view value, RenderSettings& render) {
+  const std::size_t colon = value.find(':');
+  HeightBand band;
+  if (colon == std::string_view::npos || !ReadWhole(value.substr(0, colon), band.low) ||
+      !ReadWhole(value.substr(colon + 1), band.high)) {
+    return "--height wants LOW:HIGH, two numbers, not '" + std::string(value) + "'";
+  }
+  if (band.low > band.high) {
+    return "--height " + std::string(value) + ": LOW lies above HIGH";
+  }
+  render.band = band;
+  return "";
+}
+
+std::string ParseSize(std::string_view value, RenderSettings& render) {
+  int size = 0;
+  bool digits = !value.empty();
+  for (const char c : value) {
+    if (c < '0' || c > '9' || size > kLargestSize) {
+      digits = false;
+      break;
+    }
+    size = size * 10 + (c - '0');
+  }
+  if (!digits || size < 1 || size > kLargestSize) {
+    return "--size wants a whole number of pixels from 1 to " + std::to_string(kLargestSize) +
+           ", not '" + std::string(value) + "'";
+  }
+  render.sizePixels = size;
+  return "";
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  ParsedCommandLine parsed;
+  Options& options = parsed.options;
+  std::string& error = parsed.error;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+      options.operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg[1] != '-') {
+      // Short options: only -o, with its value attached or next.
+      if (arg[1] != 'o') {
+        error = "unknown option '-" + std::string(1, arg[1]) + "'";
+      } else if (arg.size() > 2) {
+        options.output = arg.substr(2);
+      } else if (i + 1 < args.size()) {
+        options.output = args[++i];
+      } else {
+        error = "option '-o' wants a file name";
+      }
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name =
+        arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const bool takesValue = name == "output" || name == "height" || name == "size";
+    std::optional<std::string> value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (takesValue && i + 1 < args.size()) {
+      value = args[++i];
+    }
+    if (takesValue && !value) {
+      error = "option '--" + name + "' wants a value";
+      continue;
+    }
+    if (!takesValue && value) {
+      error = "option '--" + name + "' takes no value";
+      continue;
+    }
+    if (name == "output") {
+      options.output = *value;
+    } else if (name == "height") {
+      error = ParseHeight(*value, options.render);
+    } else if (name == "size") {
+      error = ParseSize(*value, options.render);
+    } else if (name == "help") {
+      options.help = true;
+    } else if (name == "version") {
+      options.version = true;
+    } else if (name == "all") {
+      options.all = true;
+    } else if (name == "force") {
+      options.force = true;
+    } else if (name == "strict") {
+      options.strict = true;
+    } else if (name == "no-labels") {
+      options.render.labels = false;
+    } else if (name == "flip-x") {
+      options.render.facing.flipX = true;
+    } else if (name == "flip-y") {
+      options.render.facing.flipY = true;
+    } else {
+      error = "unknown option '--" + name + "'";
+    }
+  }
+  if (!error.empty() || options.help || options.version) return parsed;
+  if (options.all) {
+    if (options.operands.size() > 1) {
+      error = "--all takes one folder";
+    } else if (options.output) {
+      error = "--all writes beside the maps: -o does not go with it";
+    } else if (options.operands.empty()) {
+      options.operands.push_back(".");
+    }
+  } else if (options.operands.empty()) {
+    error = "no zone file given";
+  } else if (options.output && options.operands.size() > 1) {
+    error = "-o names the output of one zone file, and " + std::to_string(options.operands.size()) +
+            " are given";
+  }
+  return parsed;
+}
+
+}  // namespace cartrix::svg

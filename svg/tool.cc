@@ -1,0 +1,187 @@
+// What the program does with each zone file and with a maps folder.
+#include "tool.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "index_page.h"
+#include "maps_folder.h"
+#include "options.h"
+#include "output_file.h"
+#include "render_map.h"
+
+namespace cartrix::svg {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kVersionText[] = "cartrix-svg 1.1.0\n";
+
+std::string Bytes(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+class Run {
+ public:
+  Run(const Options& options, std::ostream& out, std::ostream& err)
+      : options_(options), out_(out), err_(err) {}
+
+  int Status() const { return status_; }
+
+  void DrawZoneFiles() {
+    for (const std::string& operand : options_.operands) {
+      const fs::path input(operand);
+      if (options_.output && *options_.output == "-") {
+        DrawToStandardOutput(input, operand);
+        continue;
+      }
+      fs::path target = options_.output ? fs::path(*options_.output) : input;
+      if (!options_.output) target.replace_extension(".svg");
+      if (target == input) {
+        Fail(operand, "is an SVG file itself: give its picture another name with -o");
+        continue;
+      }
+      MapSurvey survey;
+      if (Survey(input, operand, survey)) Draw(input, operand, target, Bytes(target), survey);
+    }
+  }
+
+  void DrawFolder() {
+    const fs::path folder(options_.operands.front());
+    const auto files = ListMapFiles(folder);
+    if (!files) {
+      Fail(options_.operands.front(), "is no folder that can be read");
+      return;
+    }
+    std::vector<IndexEntry> entries;
+    for (const fs::path& input : *files) {
+      const std::string shown = Shown(folder, input);
+      MapSurvey survey;
+      if (!Survey(input, shown, survey) || survey.records == 0) continue;
+      fs::path target = input;
+      target.replace_extension(".svg");
+      if (Draw(input, shown, target, Shown(folder, target), survey) ||
+          fs::is_regular_file(target)) {
+        entries.push_back({Bytes(input.stem()), Bytes(target.filename()), survey.segmentsDrawn,
+                           survey.labelsDrawn});
+      }
+    }
+    const fs::path index = folder / "index.html";
+    Report(WriteFileSafely(index, options_.force,
+                           [&](OutputSink& sink) {
+                             WriteIndexPage(entries, sink);
+                             return true;
+                           }),
+           Shown(folder, index));
+  }
+
+ private:
+  // A file of the folder as messages name it.
+  static std::string Shown(const fs::path& folder, const fs::path& file) {
+    return folder == "." ? Bytes(file.filename()) : Bytes(file);
+  }
+
+  void Fail(const std::string& shown, const std::string& problem) {
+    err_ << "cartrix-svg: " << shown << ": " << problem << "\n";
+    status_ = kStatusSomeFailed;
+  }
+
+  // The first reading, with its messages; false when no picture is to be made.
+  bool Survey(const fs::path& input, const std::string& shown, MapSurvey& survey) {
+    if (!SurveyMap(input, options_.render, survey)) {
+      Fail(shown, fs::exists(input) ? "cannot be read" : "not found");
+      return false;
+    }
+    if (survey.skippedLines == 0) return true;
+    const std::string lines = survey.skippedLines == 1 ? "1 line is not a map record"
+                                                       : std::to_string(survey.skippedLines) +
+                                                             " lines are not map records";
+    const std::string first =
+        " (the first is line " + std::to_string(survey.firstSkippedLine) + ")";
+    if (options_.strict) {
+      Fail(shown, lines + first + ": no picture made (--strict)");
+      return false;
+    }
+    err_ << "cartrix-svg: " << shown << ": warning: " << lines << first << ", skipped\n";
+    return true;
+  }
+
+  bool Draw(const fs::path& input, const std::string& shown, const fs::path& target,
+            const std::string& targetShown, const MapSurvey& survey) {
+    const std::string title = Bytes(input.stem());
+    bool readFailed = false;
+    const WriteOutcome outcome = WriteFileSafely(target, options_.force, [&](OutputSink& sink) {
+      readFailed = !WriteMapPicture(input, title, options_.render, survey, sink);
+      return !readFailed;
+    });
+    if (readFailed) {
+      Fail(shown, "cannot be read");
+      return false;
+    }
+    return Report(outcome, targetShown);
+  }
+
+  void DrawToStandardOutput(const fs::path& input, const std::string& shown) {
+    MapSurvey survey;
+    if (!Survey(input, shown, survey)) return;
+    OutputSink sink(out_);
+    if (!WriteMapPicture(input, Bytes(input.stem()), options_.render, survey, sink)) {
+      Fail(shown, "cannot be read");
+      return;
+    }
+    if (!sink.Finish()) Fail("standard output", "cannot be written");
+  }
+
+  bool Report(WriteOutcome outcome, const std::string& shown) {
+    switch (outcome) {
+      case WriteOutcome::kWritten:
+        return true;
+      case WriteOutcome::kNotOurs:
+        Fail(shown,
+             "not replaced: cartrix-svg did not write it, or it was changed since "
+             "(--force replaces it)");
+        return false;
+      case WriteOutcome::kFailed:
+        Fail(shown, "cannot be written");
+        return false;
+    }
+    return false;
+  }
+
+  const Options& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  int status_ = kStatusDone;
+};
+
+}  // namespace
+
+int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const ParsedCommandLine parsed = ParseCommandLine(args);
+  if (!parsed.error.empty()) {
+    err << "cartrix-svg: " << parsed.error << "\nTry 'cartrix-svg --help' for more information.\n";
+    return kStatusUsage;
+  }
+  const Options& options = parsed.options;
+  if (options.help) {
+    out << kHelpText;
+    out.flush();
+    return kStatusDone;
+  }
+  if (options.version) {
+    out << kVersionText;
+    out.flush();
+    return kStatusDone;
+  }
+  Run run(options, out, err);
+  if (options.all) {
+    run.DrawFolder();
+  } else {
+    run.DrawZoneFiles();
+  }
+  return run.Status();
+}
+
+}  // namespace cartrix::svg
