@@ -1,6 +1,8 @@
 // Command line reading and its usage errors.
 #include "options.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "number_text.h"
@@ -103,7 +105,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::size_t equals = arg.find('=');
     const std::string name =
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const bool takesValue = name == "output" || name == "height" || name == "size";
+    static constexpr std::string_view kValued[] = {"output", "height", "size"};
+    static constexpr std::string_view kFlags[] = {"help",   "version",   "all",    "force",
+                                                  "strict", "no-labels", "flip-x", "flip-y"};
+    const bool takesValue =
+        std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
+    if (!takesValue && std::find(std::begin(kFlags), std::end(kFlags), name) == std::end(kFlags)) {
+      error = "unknown option '--" + name + "'";
+      continue;
+    }
     std::optional<std::string> value;
     if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
@@ -140,8 +150,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       options.render.facing.flipX = true;
     } else if (name == "flip-y") {
       options.render.facing.flipY = true;
-    } else {
-      error = "unknown option '--" + name + "'";
     }
   }
   if (!error.empty() || options.help || options.version) return parsed;

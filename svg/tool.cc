@@ -58,8 +58,9 @@ class Run {
     std::vector<IndexEntry> entries;
     for (const fs::path& input : *files) {
       const std::string shown = Shown(folder, input);
+      // Files without a record are no maps: they go by without a word.
       MapSurvey survey;
-      if (!Survey(input, shown, survey) || survey.records == 0) continue;
+      if (!Survey(input, shown, survey, true)) continue;
       fs::path target = input;
       target.replace_extension(".svg");
       if (Draw(input, shown, target, Shown(folder, target), survey) ||
@@ -88,12 +89,15 @@ class Run {
     status_ = kStatusSomeFailed;
   }
 
-  // The first reading, with its messages; false when no picture is to be made.
-  bool Survey(const fs::path& input, const std::string& shown, MapSurvey& survey) {
+  // The first reading, with its messages; false when no picture is to be
+  // made, which is also the case for a file without records when mapsOnly.
+  bool Survey(const fs::path& input, const std::string& shown, MapSurvey& survey,
+              bool mapsOnly = false) {
     if (!SurveyMap(input, options_.render, survey)) {
       Fail(shown, fs::exists(input) ? "cannot be read" : "not found");
       return false;
     }
+    if (mapsOnly && survey.records == 0) return false;
     if (survey.skippedLines == 0) return true;
     const std::string lines = survey.skippedLines == 1 ? "1 line is not a map record"
                                                        : std::to_string(survey.skippedLines) +

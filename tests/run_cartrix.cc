@@ -82,9 +82,13 @@ ScratchFolder::~ScratchFolder() {
 
 RunResult RunCartrix(const fs::path& workDir, const std::vector<std::string>& args,
                      std::chrono::milliseconds timeout) {
+  return RunProgram(CARTRIX_BINARY, workDir, args, timeout);
+}
+
+RunResult RunProgram(const std::string& binary, const fs::path& workDir,
+                     const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
   // Everything the child needs is prepared before the fork, so that the child
   // only calls async-signal-safe functions until it executes the binary.
-  const std::string binary = CARTRIX_BINARY;
   const std::string dir = workDir.string();
   std::vector<std::string> words;
   words.push_back(binary);

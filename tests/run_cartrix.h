@@ -1,6 +1,6 @@
-// Runs the real cartrix binary as a child process in a scratch folder, and
-// reads, writes and compares the files it leaves there. Shared by the golden
-// and the robustness tests.
+// Runs the real cartrix binary (or another program) as a child process in a
+// scratch folder, and reads, writes and compares the files it leaves there.
+// Shared by the golden and the robustness tests, and by those of cartrix-svg.
 #pragma once
 
 #include <chrono>
@@ -43,9 +43,14 @@ struct RunResult {
   std::string err;      // standard error
 };
 
-// Runs the binary with the given arguments, the working directory workDir,
+// Runs binary with the given arguments, the working directory workDir,
 // standard input from /dev/null and both output streams captured. A run that
 // outlasts the timeout is killed and reported as timed out.
+RunResult RunProgram(const std::string& binary, const std::filesystem::path& workDir,
+                     const std::vector<std::string>& args,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// RunProgram with the cartrix binary.
 RunResult RunCartrix(const std::filesystem::path& workDir, const std::vector<std::string>& args,
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
