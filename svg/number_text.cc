@@ -11,39 +11,17 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Whole numbers of up to 15 digits are exact in a double: the common case of
-// map files, read without the general conversion.
-constexpr int kFastDigits = 15;
-
 }  // namespace
 
-bool ReadNumber(std::string_view& text, double& value) {
+bool ReadAnyNumber(std::string_view& text, double& value) {
   std::size_t at = 0;
   const bool negative = at < text.size() && text[at] == '-';
   if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
   const std::size_t mantissa = at;
-  std::int64_t whole = 0;
-  while (at < text.size() && IsDigit(text[at])) {
-    whole = whole * 10 + (text[at] - '0');
-    ++at;
-    if (at - mantissa > kFastDigits) break;
-  }
-  std::size_t digits = at - mantissa;
-  const bool plain =
-      digits > 0 && digits <= kFastDigits &&
-      (at == text.size() || (text[at] != '.' && text[at] != 'e' && text[at] != 'E' &&
-                             text[at] != 'd' && text[at] != 'D' && !IsDigit(text[at])));
-  if (plain) {
-    value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
-    text.remove_prefix(at);
-    return true;
-  }
-
-  // The general form: find its extent, then convert a copy in the form
-  // std::from_chars reads (no "+" sign, "e" for the exponent letter).
-  at = mantissa;
+  // Find the number's extent, then convert a copy in the form std::from_chars
+  // reads (no "+" sign, "e" for the exponent letter).
   while (at < text.size() && IsDigit(text[at])) ++at;
-  digits = at - mantissa;
+  std::size_t digits = at - mantissa;
   if (at < text.size() && text[at] == '.') {
     ++at;
     const std::size_t fraction = at;
@@ -91,20 +69,57 @@ void AppendNumber(std::string& out, double value) {
 }
 
 void AppendFixed(std::string& out, double value, int decimals) {
-  char buffer[400];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) {
-    AppendNumber(out, value);
+  static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  const double scaled = decimals >= 0 && decimals <= 9 ? value * kPowers[decimals] : 0;
+  if (scaled == 0 || !(std::abs(scaled) < 1e15)) {
+    // Beyond the whole-number path (and zero, which the path would sign).
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) {
+      AppendNumber(out, value);
+      return;
+    }
+    std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    if (text.find('.') != std::string_view::npos) {
+      while (text.back() == '0') text.remove_suffix(1);
+      if (text.back() == '.') text.remove_suffix(1);
+    }
+    if (text == "-0") text = "0";
+    out += text;
     return;
   }
-  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  if (text.find('.') != std::string_view::npos) {
-    while (text.back() == '0') text.remove_suffix(1);
-    if (text.back() == '.') text.remove_suffix(1);
+  // The common case: the value in units of the last decimal, rounded half
+  // away from zero, written as digits with the point put in.
+  std::int64_t units = std::llround(scaled);
+  if (units == 0) {
+    out += '0';
+    return;
   }
-  if (text == "-0") text = "0";
-  out += text;
+  if (units < 0) {
+    out += '-';
+    units = -units;
+  }
+  char digits[24];
+  auto* const end = std::to_chars(digits, digits + sizeof digits, units).ptr;
+  std::size_t length = static_cast<std::size_t>(end - digits);
+  int fraction = decimals;
+  while (fraction > 0 && digits[length - 1] == '0') {
+    --length;
+    --fraction;
+  }
+  const auto whole = static_cast<std::ptrdiff_t>(length) - fraction;
+  if (whole <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-whole), '0');
+    out.append(digits, length);
+  } else {
+    out.append(digits, static_cast<std::size_t>(whole));
+    if (fraction > 0) {
+      out += '.';
+      out.append(digits + whole, static_cast<std::size_t>(fraction));
+    }
+  }
 }
 
 }  // namespace cartrix::svg
