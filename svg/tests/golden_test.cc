@@ -248,5 +248,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, ::testing::ValuesIn(Cases()),
                            return name;
                          });
 
+// A zone file named in the game's Windows-1252 bytes (as cartrix names the
+// file of a zone "Caf\xE9 Pier" on POSIX): the picture keeps the name's
+// bytes, its title is UTF-8, and the page links the file by its own bytes.
+TEST(FolderNames, Windows1252NamesGiveUtf8TextAndLinksToTheirOwnBytes) {
+  ScratchFolder scratch;
+  MakeEntries(scratch.run(), {{"Caf\xE9 Pier.txt", kSmall}});
+  const auto result = RunSvg(scratch.run(), {"--all"});
+  ASSERT_TRUE(result.exited) << DescribeEnd(result);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  const Entries after = ListEntries(scratch.run());
+  ASSERT_EQ(after.count("Caf\xE9 Pier.svg"), 1u);
+  EXPECT_NE(after.at("Caf\xE9 Pier.svg").find("<title>Caf\xC3\xA9 Pier</title>"),
+            std::string::npos);
+  const std::string& page = after.at("index.html");
+  EXPECT_NE(page.find("<h2>Caf\xC3\xA9 Pier</h2>"), std::string::npos);
+  EXPECT_NE(page.find("<img src=\"Caf%E9%20Pier.svg\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace cartrix::svg::tests
