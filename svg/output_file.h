@@ -41,8 +41,12 @@ class OutputSink {
   std::uint64_t hash_ = 0xcbf29ce484222325u;  // FNV-1a, 64 bits
 };
 
+// The program's name and version, as --version shows them.
+inline constexpr std::string_view kProgramVersion = "cartrix-svg " CARTRIX_SVG_VERSION;
+
 // The first comment of every file this tool writes.
-inline constexpr std::string_view kGeneratorComment = "<!-- Generator: cartrix-svg 1.1.0 -->";
+inline constexpr std::string_view kGeneratorComment =
+    "<!-- Generator: cartrix-svg " CARTRIX_SVG_VERSION " -->";
 
 // True when file ends in a check comment whose hash matches the bytes before
 // it: this tool wrote it and nobody changed it since.

@@ -11,16 +11,24 @@ namespace {
 // Writes what the joiner hands on as text: "[#rgb x,y x,y]" per polyline.
 class RecordingSink : public PolylineSink {
  public:
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a string
+  // built from a literal and std::to_string in one expression.
   void BeginPolyline(const Colour& colour, double across, double down) override {
-    text += "[" + std::to_string(colour.red) + "/" + std::to_string(colour.green) + "/" +
-            std::to_string(colour.blue);
+    text += '[';
+    text += std::to_string(colour.red);
+    text += '/';
+    text += std::to_string(colour.green);
+    text += '/';
+    text += std::to_string(colour.blue);
     AddPoint(across, down);
   }
   void AddPoint(double across, double down) override {
-    text += " " + std::to_string(static_cast<int>(across)) + "," +
-            std::to_string(static_cast<int>(down));
+    text += ' ';
+    text += std::to_string(static_cast<int>(across));
+    text += ',';
+    text += std::to_string(static_cast<int>(down));
   }
-  void EndPolyline() override { text += "]"; }
+  void EndPolyline() override { text += ']'; }
   std::string text;
 };
 

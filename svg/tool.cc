@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kVersionText[] = "cartrix-svg 1.1.0\n";
-
 std::string Bytes(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
@@ -175,7 +173,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kStatusDone;
   }
   if (options.version) {
-    out << kVersionText;
+    out << kProgramVersion << "\n";
     out.flush();
     return kStatusDone;
   }
