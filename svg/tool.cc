@@ -37,8 +37,9 @@ class Run {
       }
       fs::path target = options_.output ? fs::path(*options_.output) : input;
       if (!options_.output) target.replace_extension(".svg");
-      if (target == input) {
-        Fail(operand, "is an SVG file itself: give its picture another name with -o");
+      std::error_code error;
+      if (target == input || fs::equivalent(target, input, error)) {
+        Fail(operand, "would be replaced by its own picture: name the picture with -o");
         continue;
       }
       MapSurvey survey;
@@ -61,8 +62,9 @@ class Run {
       if (!Survey(input, shown, survey, true)) continue;
       fs::path target = input;
       target.replace_extension(".svg");
+      std::error_code error;
       if (Draw(input, shown, target, Shown(folder, target), survey) ||
-          fs::is_regular_file(target)) {
+          fs::is_regular_file(target, error)) {
         entries.push_back({Bytes(input.stem()), Bytes(target.filename()), survey.segmentsDrawn,
                            survey.labelsDrawn});
       }
@@ -91,8 +93,19 @@ class Run {
   // made, which is also the case for a file without records when mapsOnly.
   bool Survey(const fs::path& input, const std::string& shown, MapSurvey& survey,
               bool mapsOnly = false) {
+    // The picture takes more than one reading: pipes and devices cannot give it.
+    std::error_code error;
+    const fs::file_status status = fs::status(input, error);
+    if (!fs::exists(status)) {
+      Fail(shown, "not found");
+      return false;
+    }
+    if (!fs::is_regular_file(status)) {
+      Fail(shown, "is no regular file");
+      return false;
+    }
     if (!SurveyMap(input, options_.render, survey)) {
-      Fail(shown, fs::exists(input) ? "cannot be read" : "not found");
+      Fail(shown, "cannot be read");
       return false;
     }
     if (mapsOnly && survey.records == 0) return false;
