@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "stdout_binary.h"
+#include "binary_streams.h"
 #include "tool.h"
 
 int main(int argc, char** argv) {
-  cartrix::svg::UseBinaryStandardOutput();
+  cartrix::svg::UseBinaryStandardStreams();
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     return cartrix::svg::RunTool(args, std::cout, std::cerr);
