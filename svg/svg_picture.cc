@@ -126,7 +126,18 @@ void SvgPicture::AddLabel(double across, double down, const Colour& colour, int 
   AppendFixed(out, kDotPixels, kDecimals);
   out += "\" fill=\"";
   AppendColour(out, colour);
-  out += "\"/>\n<text x=\"";
+  out += "\"/>\n";
+  // Dropped control characters may leave blanks at the ends.
+  std::string label;
+  AppendAsUtf8(label, labelBytes);
+  const std::size_t first = label.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    sink_.Commit();
+    return;  // the dot alone
+  }
+  label.erase(label.find_last_not_of(' ') + 1);
+  label.erase(0, first);
+  out += "<text x=\"";
   AppendFixed(out, onLeft ? x - 2 * kDotPixels : x + 2 * kDotPixels, kDecimals);
   out += "\" y=\"";
   AppendFixed(out, y + 0.35 * font, kDecimals);
@@ -140,7 +151,7 @@ void SvgPicture::AddLabel(double across, double down, const Colour& colour, int 
   out += "\" stroke-width=\"";
   AppendFixed(out, font * kHaloShare, kDecimals);
   out += "\">";
-  AppendText(out, labelBytes);
+  AppendXmlEscaped(out, label);
   out += "</text>\n";
   sink_.Commit();
 }

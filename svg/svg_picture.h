@@ -28,7 +28,8 @@ class SvgPicture : public PolylineSink {
   void EndSegments();
   void BeginLabels();
   // A label at a point in picture units: a dot and the text beside it, on
-  // the side of the dot that faces the middle of the picture.
+  // the side of the dot that faces the middle of the picture; an empty label
+  // is the dot alone.
   void AddLabel(double across, double down, const Colour& colour, int size,
                 std::string_view labelBytes);
   void EndLabels();
