@@ -10,7 +10,7 @@ usage() {
   cat <<'USAGE'
 usage: bench/svg.sh [--runs N] [--dir DIR] [--lines N]
   --runs N   timed runs of both programs (default 5, or BENCH_RUNS)
-  --dir DIR  scratch folder (default /tmp/cxbench, or BENCH_DIR)
+  --dir DIR  scratch folder (default build-bench/svg-bench, or BENCH_DIR)
   --lines N  location lines of the dense walk, so segments of its map
              (default 1000000, or BENCH_SVG_LINES)
 USAGE
@@ -23,7 +23,7 @@ say() { echo "bench: $*" >&2; }
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 RUNS=${BENCH_RUNS:-5}
-BENCH_DIR=${BENCH_DIR:-/tmp/cxbench}
+BENCH_DIR=${BENCH_DIR:-$ROOT/build-bench/svg-bench}
 LINES=${BENCH_SVG_LINES:-1000000}
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -40,8 +40,8 @@ done
 [ -n "${EPOCHREALTIME:-}" ] || die "bash 5 or newer is needed (EPOCHREALTIME)"
 [ -x /usr/bin/time ] || die "GNU time is needed (apt-get install time)"
 
-mkdir -p "$BENCH_DIR/svg" || die "cannot create $BENCH_DIR/svg"
-WORK=$(cd "$BENCH_DIR/svg" && pwd)
+mkdir -p "$BENCH_DIR" || die "cannot create $BENCH_DIR"
+WORK=$(cd "$BENCH_DIR" && pwd)
 RUN_DIR="$WORK/run"
 trap 'rm -rf "$RUN_DIR"' EXIT
 
