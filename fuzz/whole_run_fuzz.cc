@@ -34,11 +34,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder every input is run in: CARTRIX_FUZZ_DIR when set (made when
-// missing), else a fresh one in the system temp folder, removed at the end.
-// Each input gets IN inside it, holding the log and the maps folder RUN, and
-// IN goes after the run; nothing else may appear beside IN. The tool sees these paths whole, from
-// the root.
+// The folder every input is run in: CARTRIX_FUZZ_DIR when set (a folder of
+// its own, made when missing), else a fresh one in the system temp folder,
+// removed at the end. Each input gets IN inside it, holding the log and the
+// maps folder RUN, and IN goes after the run; nothing else may appear beside
+// IN. The tool sees these paths whole, from the root.
 class FuzzFolder {
  public:
   FuzzFolder() {
