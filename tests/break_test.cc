@@ -83,6 +83,7 @@ pid_t StartTool(const std::string& directory, const std::string& log, int* outpu
 }
 
 TEST(BreakSignal, EndsTheRunAtTheNextStepAndKeepsTheRecords) {
+  if (!cartrix::tests::TestsPosixBuild()) GTEST_SKIP() << "POSIX only: stop signals and a fifo";
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     const cartrix::tests::ScratchFolder folder;
     const std::string directory = folder.run().string();

@@ -132,6 +132,7 @@ void ExpectNoMismatch(std::string_view what, const std::string& mismatch) {
 
 TEST_P(GoldenTest, GivesExactOutputAndFiles) {
   const GoldenCase& golden = GetParam();
+  if (golden.readOnlyFolder && !TestsPosixBuild()) GTEST_SKIP() << "POSIX only: folder permissions";
   if (golden.readOnlyFolder && geteuid() == 0) {
     GTEST_SKIP() << "run as root, a read-only folder does not refuse a rename";
   }

@@ -92,6 +92,7 @@ void StartOnMissingLog(PtyRun& run, Redirect redirect, const std::string& direct
 }
 
 TEST(KeyPrompt, AtATerminalAFailureWaitsForOneKey) {
+  if (!cartrix::tests::TestsPosixBuild()) GTEST_SKIP() << "POSIX only: a pseudo-terminal";
   const cartrix::tests::ScratchFolder folder;
   PtyRun run;
   StartOnMissingLog(run, Redirect::kNone, folder.run().string());
@@ -123,6 +124,7 @@ TEST(KeyPrompt, AShutdownSignalEndsTheWaitWithTheStatusOfTheFailure) {
 }
 
 TEST(KeyPrompt, WithAStreamRedirectedThereIsNoPromptAndNoWait) {
+  if (!cartrix::tests::TestsPosixBuild()) GTEST_SKIP() << "POSIX only: a pseudo-terminal";
   for (Redirect redirect : {Redirect::kInput, Redirect::kOutput}) {
     const cartrix::tests::ScratchFolder folder;
     PtyRun run;

@@ -54,7 +54,24 @@ void MakeWritable(const fs::path& root) {
   }
 }
 
+std::string FromEnvironment(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
 }  // namespace
+
+const std::string& TestedBinary() {
+  static const std::string binary = FromEnvironment("CARTRIX_TEST_BINARY", CARTRIX_BINARY);
+  return binary;
+}
+
+const std::string& TestRunner() {
+  static const std::string runner = FromEnvironment("CARTRIX_TEST_RUNNER", "");
+  return runner;
+}
+
+bool TestsPosixBuild() { return TestRunner().empty(); }
 
 ScratchFolder::ScratchFolder() {
   static std::mutex mutex;
@@ -82,7 +99,10 @@ ScratchFolder::~ScratchFolder() {
 
 RunResult RunCartrix(const fs::path& workDir, const std::vector<std::string>& args,
                      std::chrono::milliseconds timeout) {
-  return RunProgram(CARTRIX_BINARY, workDir, args, timeout);
+  if (TestRunner().empty()) return RunProgram(TestedBinary(), workDir, args, timeout);
+  std::vector<std::string> words = {TestedBinary()};
+  words.insert(words.end(), args.begin(), args.end());
+  return RunProgram(TestRunner(), workDir, words, timeout);
 }
 
 RunResult RunProgram(const std::string& binary, const fs::path& workDir,

@@ -12,7 +12,7 @@ namespace {
 enum class Reason { kNormal, kFailure, kBreak };
 
 void ShowKeyPrompt(Host& host) {
-  host.console.Write("\r\nHit any key to return to system");
+  host.console.Write(kKeyPrompt);
   host.platform.WaitForKey();
   host.console.Write("\r\n");
 }

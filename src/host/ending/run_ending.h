@@ -4,10 +4,15 @@
 // process exit status.
 #pragma once
 
+#include <string_view>
+
 #include "host/ending/failure.h"
 #include "host/host.h"
 
 namespace cartrix::host {
+
+// What the key prompt shows before it waits.
+inline constexpr std::string_view kKeyPrompt = "\r\nHit any key to return to system";
 
 // Ends the run at a step boundary when a break key (a stop signal) came in.
 void CheckBreak(Host& host);

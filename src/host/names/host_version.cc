@@ -14,6 +14,17 @@ Int16 Signed(std::uint16_t word) { return Int16(static_cast<std::int16_t>(word))
 
 }  // namespace
 
+std::uint16_t LongNameHostAnswer(std::uint16_t ax) {
+  switch (ax) {
+    case 0x1700:
+      return 0x0A01;
+    case 0x1600:
+      return 0x0004;
+    default:
+      return ax;
+  }
+}
+
 std::string GetTypedCommandTail(Platform& platform) {
   const std::string tail = platform.CommandTail();
   std::size_t at = 0;

@@ -2,6 +2,7 @@
 // values, and the host version word built from the multiplex queries.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ std::string GetCommandTail(Platform& platform);
 // case minded); empty when there is none. An empty name, or one holding a
 // blank or "=", raises failure 5.
 std::string GetEnvironmentValue(Platform& platform, std::string_view name);
+
+// The AX word a host that offers long file names leaves for a multiplex
+// query: a clipboard host (version 1.10) and enhanced-mode Windows 4.00; any
+// other query comes back unanswered (unchanged).
+std::uint16_t LongNameHostAnswer(std::uint16_t ax);
 
 // -1 when no clipboard host answers, else the word it answered.
 Int16 QueryClipboardHost(Platform& platform);

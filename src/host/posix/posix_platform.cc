@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "host/names/host_version.h"
 #include "host/posix/errno_map.h"
 #include "host/posix/terminal.h"
 
@@ -16,11 +17,6 @@ extern char** environ;
 
 namespace cartrix::host {
 namespace {
-
-// The multiplex answers of a host that offers long file names: a clipboard
-// host (version 1.10) and enhanced-mode Windows 4.00.
-constexpr std::uint16_t kClipboardHostVersion = 0x0A01;
-constexpr std::uint16_t kEnhancedModeVersion = 0x0004;
 
 // Opens name in directory dirFd. Reading leaves the access time alone where
 // the file is ours: updating it is a journal write each time a file that
@@ -121,16 +117,7 @@ std::string PosixPlatform::CommandTail() { return commandTail_; }
 
 std::vector<std::string> PosixPlatform::EnvironmentEntries() { return environment_; }
 
-std::uint16_t PosixPlatform::Multiplex(std::uint16_t ax) {
-  switch (ax) {
-    case 0x1700:
-      return kClipboardHostVersion;
-    case 0x1600:
-      return kEnhancedModeVersion;
-    default:
-      return ax;  // nobody answers
-  }
-}
+std::uint16_t PosixPlatform::Multiplex(std::uint16_t ax) { return LongNameHostAnswer(ax); }
 
 char PosixPlatform::CurrentDrive() { return 'C'; }
 

@@ -1,0 +1,307 @@
+// Resolution of DOS and long names over a long-name volume, component by
+// component from a drive's root, a share or the working directory.
+#include "host/names/drive_view.h"
+
+#include <utility>
+
+#include "host/text.h"
+
+namespace cartrix::host {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The non-empty components between separators.
+std::vector<std::string_view> SplitComponents(std::string_view path) {
+  std::vector<std::string_view> components;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    std::size_t end = at;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (end > at) components.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return components;
+}
+
+// "\\server\share" at the start of path: both names, and the rest after
+// them; false when path does not begin so.
+bool SplitShare(std::string_view path, std::string_view* server, std::string_view* share,
+                std::string_view* rest) {
+  if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
+  std::size_t at = 2;
+  std::size_t end = at;
+  while (end < path.size() && !IsSeparator(path[end])) ++end;
+  *server = path.substr(at, end - at);
+  at = end + 1;
+  end = at;
+  while (end < path.size() && !IsSeparator(path[end])) ++end;
+  if (at >= path.size() || server->empty() || end == at) return false;
+  *share = path.substr(at, end - at);
+  *rest = path.substr(end);
+  return true;
+}
+
+std::string ShareRoot(std::string_view server, std::string_view share) {
+  std::string root = "\\\\";
+  root += server;
+  root += '\\';
+  root += share;
+  return root;
+}
+
+}  // namespace
+
+std::string DriveView::Located::Path(std::size_t count) const {
+  std::string path = root;
+  for (std::size_t i = 0; i < count; ++i) {
+    path += '\\';
+    path += steps[i].name;
+  }
+  return path;
+}
+
+DriveView::DriveView(Volume& volume, std::string workingFolder) : volume_(volume) {
+  if (workingFolder.size() >= 2 && workingFolder[1] == ':' && IsLetter(workingFolder[0])) {
+    drive_ = Upper(workingFolder[0]);
+  }
+  Located working;
+  if (StepsOf(workingFolder, &working)) working_ = std::move(working);
+}
+
+bool DriveView::StepsOf(const std::string& path, Located* located) {
+  std::string_view rest;
+  std::string_view server, share;
+  if (SplitShare(path, &server, &share, &rest)) {
+    located->root = ShareRoot(server, share);
+    located->rootDos = UpperCase(located->root);
+  } else if (path.size() >= 2 && path[1] == ':' && IsLetter(path[0])) {
+    located->root = std::string(1, Upper(path[0])) + ":";
+    located->rootDos = located->root;
+    rest = std::string_view(path).substr(2);
+  } else {
+    return false;
+  }
+  for (const std::string_view component : SplitComponents(rest)) {
+    const std::string folder = located->Path();
+    const std::optional<Volume::Entry> entry = Find(folder, component);
+    if (!entry || !entry->folder) return false;
+    located->steps.push_back(Step{entry->name, DosNameIn(folder, entry->name), true});
+  }
+  return true;
+}
+
+std::optional<std::string> DriveView::CurrentDirectory(char drive) {
+  drive = Upper(drive);
+  std::optional<Located> folder;
+  if (drive == drive_ && working_ && working_->root.size() == 2) {
+    folder = working_;
+  } else if (const std::optional<std::string> path = volume_.DriveFolder(drive)) {
+    Located located;
+    if (StepsOf(*path, &located)) folder = std::move(located);
+  }
+  if (!folder) return std::nullopt;
+  std::string form;
+  for (const Step& step : folder->steps) {
+    if (!form.empty()) form += '\\';
+    form += step.dosName;
+  }
+  return form;
+}
+
+const DosNameTable* DriveView::TableOf(const std::string& folder, bool fresh) {
+  const std::string key = UpperCase(folder);
+  auto kept = tables_.find(key);
+  if (kept != tables_.end() && !fresh) return kept->second.get();
+  std::vector<std::string> names;
+  if (!volume_.List(folder, &names)) {
+    if (kept != tables_.end()) tables_.erase(kept);
+    return nullptr;
+  }
+  auto table = std::make_unique<DosNameTable>(std::move(names));
+  const DosNameTable* made = table.get();
+  tables_[key] = std::move(table);
+  return made;
+}
+
+void DriveView::Forget(const std::string& folder) { tables_.erase(UpperCase(folder)); }
+
+std::optional<Volume::Entry> DriveView::LongNameEntry(const std::string& folder,
+                                                      std::string_view name) {
+  std::optional<Volume::Entry> entry = volume_.Lookup(folder, name);
+  if (entry && !volume_.SameName(entry->name, name)) return std::nullopt;
+  return entry;
+}
+
+std::optional<Volume::Entry> DriveView::Find(const std::string& folder,
+                                             std::string_view component) {
+  if (component.find_first_of("*?") != std::string_view::npos) return std::nullopt;
+  if (std::optional<Volume::Entry> entry = LongNameEntry(folder, component)) return entry;
+  // Not there by its long name: an upper-case form or an alias of the
+  // folder's table, from the kept listing first and then from a fresh one.
+  const bool kept = tables_.contains(UpperCase(folder));
+  for (const bool fresh : {false, true}) {
+    if (fresh && !kept) break;
+    const DosNameTable* table = TableOf(folder, fresh);
+    if (table == nullptr) return std::nullopt;
+    if (const std::string* name = table->Find(component)) {
+      if (std::optional<Volume::Entry> entry = LongNameEntry(folder, *name)) return entry;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string DriveView::DosNameIn(const std::string& folder, const std::string& name) {
+  for (const bool fresh : {false, true}) {
+    const DosNameTable* table = TableOf(folder, fresh);
+    if (table == nullptr) break;
+    if (const std::string* dosName = table->DosNameOf(name)) return *dosName;
+  }
+  return DosNameAlone(name);
+}
+
+bool DriveView::Start(std::string_view name, Located* located, std::string_view* rest) {
+  std::string_view server, share;
+  if (SplitShare(name, &server, &share, rest)) {
+    located->root = ShareRoot(server, share);
+    located->rootDos = UpperCase(located->root);
+    return true;
+  }
+  if (name.size() >= 2 && name[1] == ':' && IsLetter(name[0])) {
+    const char drive = Upper(name[0]);
+    *rest = name.substr(2);
+    if (!rest->empty() && IsSeparator(rest->front())) {
+      located->root = std::string(1, drive) + ":";
+      located->rootDos = located->root;
+      return true;
+    }
+    if (drive == drive_ && working_ && working_->root.size() == 2) {
+      *located = *working_;
+      return true;
+    }
+    const std::optional<std::string> folder = volume_.DriveFolder(drive);
+    return folder && StepsOf(*folder, located);
+  }
+  if (!working_) return false;
+  *rest = name;
+  if (!name.empty() && IsSeparator(name.front())) {
+    located->root = working_->root;
+    located->rootDos = working_->rootDos;
+    return true;
+  }
+  *located = *working_;
+  return true;
+}
+
+std::optional<DriveView::Located> DriveView::Locate(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  Located located;
+  std::string_view rest;
+  if (!Start(name, &located, &rest)) return std::nullopt;
+  for (const std::string_view component : SplitComponents(rest)) {
+    if (component == ".") continue;
+    if (component == "..") {
+      if (!located.steps.empty()) located.steps.pop_back();
+      continue;
+    }
+    if (!located.steps.empty() && !located.steps.back().folder) return std::nullopt;
+    const std::string folder = located.Path();
+    const std::optional<Volume::Entry> entry = Find(folder, component);
+    if (!entry) return std::nullopt;
+    located.steps.push_back(Step{entry->name, DosNameIn(folder, entry->name), entry->folder});
+  }
+  return located;
+}
+
+std::optional<std::string> DriveView::ShortPath(std::string_view name) {
+  const std::optional<Located> located = Locate(name);
+  if (!located) return std::nullopt;
+  std::string path = located->rootDos;
+  for (const Step& step : located->steps) {
+    path += '\\';
+    path += step.dosName;
+  }
+  if (located->steps.empty()) path += '\\';
+  return path;
+}
+
+HostError DriveView::Resolve(std::string_view dosName, Resolved* resolved) {
+  if (dosName.size() < 3 || dosName[1] != ':' || !IsLetter(dosName[0]) ||
+      !IsSeparator(dosName[2])) {
+    return HostError::kPathNotFound;
+  }
+  Located located;
+  std::string_view rest = dosName.substr(2);
+  std::string_view server, share;
+  if (SplitShare(rest, &server, &share, &rest)) {
+    located.root = ShareRoot(server, share);
+  } else {
+    located.root = std::string(1, Upper(dosName[0])) + ":";
+  }
+  std::vector<std::string_view> components = SplitComponents(rest);
+  std::string_view leaf;
+  if (!components.empty() && !IsSeparator(rest.back())) {
+    leaf = components.back();
+    components.pop_back();
+  }
+  for (const std::string_view component : components) {
+    const std::optional<Volume::Entry> entry = Find(located.Path(), component);
+    if (!entry || !entry->folder) return HostError::kPathNotFound;
+    located.steps.push_back(Step{entry->name, "", true});
+  }
+  resolved->folder = located.Path();
+  if (leaf.empty()) {
+    resolved->path = resolved->folder;
+    resolved->exists = true;
+    resolved->isFolder = true;
+    return HostError::kNone;
+  }
+  const std::optional<Volume::Entry> entry = Find(resolved->folder, leaf);
+  resolved->path = resolved->folder + "\\" + (entry ? entry->name : std::string(leaf));
+  resolved->exists = entry.has_value();
+  resolved->isFolder = entry && entry->folder;
+  return HostError::kNone;
+}
+
+bool DriveView::RenameLong(std::string_view oldName, std::string_view newName) {
+  if (newName.find('\0') != std::string_view::npos) return false;
+  const std::optional<Located> old = Locate(oldName);
+  if (!old || old->steps.empty()) return false;
+  const std::string oldFolder = old->Path(old->steps.size() - 1);
+  const std::string& oldLeaf = old->steps.back().name;
+
+  std::size_t split = newName.size();
+  while (split > 0 && !IsSeparator(newName[split - 1]) &&
+         !(split == 2 && newName[1] == ':' && IsLetter(newName[0]))) {
+    --split;
+  }
+  const std::string leaf(newName.substr(split));
+  if (leaf.empty() || leaf == "." || leaf == "..") return false;
+  std::string folder;
+  if (split == 0) {
+    if (!working_) return false;
+    folder = working_->Path();
+  } else {
+    const std::optional<Located> located = Locate(newName.substr(0, split));
+    if (!located || (!located->steps.empty() && !located->steps.back().folder)) return false;
+    folder = located->Path();
+  }
+
+  // Any entry the new name designates, in any letter case or by its alias,
+  // makes the name taken; only the entry itself may be renamed to another
+  // letter case of its own name.
+  if (const std::optional<Volume::Entry> taken = Find(folder, leaf)) {
+    if (taken->name != oldLeaf || UpperCase(folder) != UpperCase(oldFolder)) return false;
+    if (leaf == oldLeaf) return true;
+  }
+  if (!volume_.MoveNoReplace(old->Path(), folder + "\\" + leaf)) return false;
+  Forget(oldFolder);
+  Forget(folder);
+  return true;
+}
+
+}  // namespace cartrix::host

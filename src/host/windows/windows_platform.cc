@@ -1,0 +1,229 @@
+// The host interface over the Windows calls.
+#include "host/windows/windows_platform.h"
+
+#include <windows.h>
+
+#include <limits>
+
+#include "host/ending/run_ending.h"
+#include "host/names/host_version.h"
+#include "host/windows/error_map.h"
+#include "host/windows/key_wait.h"
+#include "host/windows/wide.h"
+
+namespace cartrix::host {
+namespace {
+
+// A handle in the int the file services keep: Windows handles are 32-bit
+// values that a 64-bit process may truncate and sign-extend.
+FileHandle HandleNumber(HANDLE handle) {
+  return static_cast<FileHandle>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+HANDLE SystemHandle(FileHandle handle) {
+  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle));
+}
+
+HostError LastError() { return HostErrorOfWindows(::GetLastError()); }
+
+// The longest piece one read or write call takes.
+DWORD Piece(std::size_t count) {
+  return static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+}
+
+}  // namespace
+
+WindowsPlatform::WindowsPlatform(int argc, const wchar_t* const* argv, ConsoleDevice* console)
+    : view_(volume_, WorkingFolder()), console_(console != nullptr ? *console : ownConsole_) {
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandTail_ += ' ';
+    commandTail_ += BytesOf(argv[i]);
+  }
+}
+
+std::string WindowsPlatform::CommandTail() { return commandTail_; }
+
+std::vector<std::string> WindowsPlatform::EnvironmentEntries() {
+  std::vector<std::string> entries;
+  wchar_t* block = ::GetEnvironmentStringsW();
+  if (block == nullptr) return entries;
+  for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    entries.push_back(BytesOf(entry));
+  }
+  ::FreeEnvironmentStringsW(block);
+  return entries;
+}
+
+std::uint16_t WindowsPlatform::Multiplex(std::uint16_t ax) { return LongNameHostAnswer(ax); }
+
+char WindowsPlatform::CurrentDrive() { return view_.CurrentDrive(); }
+
+std::optional<std::string> WindowsPlatform::CurrentDirectory(char drive) {
+  return view_.CurrentDirectory(drive);
+}
+
+std::size_t WindowsPlatform::MaxPathLength() { return MAX_PATH - 1; }
+
+HostError WindowsPlatform::OpenResolved(const std::string& path, Access access, bool creating,
+                                        FileHandle* handle) {
+  // A log is read while the game may still hold it open for writing; files
+  // that Cartrix writes may be read by others meanwhile.
+  const DWORD rights = access == Access::kReadOnly    ? GENERIC_READ
+                       : access == Access::kWriteOnly ? GENERIC_WRITE
+                                                      : GENERIC_READ | GENERIC_WRITE;
+  const DWORD sharing = access == Access::kReadOnly
+                            ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                            : FILE_SHARE_READ;
+  const HANDLE file =
+      ::CreateFileW(SystemPath(path).c_str(), rights, sharing, nullptr,
+                    creating ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  *handle = HandleNumber(file);
+  return HostError::kNone;
+}
+
+HostError WindowsPlatform::Open(std::string_view dosName, Access access, FileHandle* handle) {
+  DriveView::Resolved resolved;
+  if (const HostError error = view_.Resolve(dosName, &resolved); error != HostError::kNone) {
+    return error;
+  }
+  if (resolved.isFolder) return HostError::kAccessDenied;
+  if (!resolved.exists) {
+    // The volume tells a missing drive or share apart from a missing file.
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(resolved.folder + "\\").c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ? HostError::kPathNotFound
+                                                 : HostError::kFileNotFound;
+  }
+  return OpenResolved(resolved.path, access, false, handle);
+}
+
+HostError WindowsPlatform::Create(std::string_view dosName, FileHandle* handle) {
+  DriveView::Resolved resolved;
+  if (const HostError error = view_.Resolve(dosName, &resolved); error != HostError::kNone) {
+    return error;
+  }
+  if (resolved.isFolder) return HostError::kAccessDenied;
+  if (!resolved.exists) {
+    const HostError error = OpenResolved(resolved.path, Access::kReadWrite, true, handle);
+    if (error == HostError::kNone) view_.Added(resolved.folder);
+    return error;
+  }
+  if (const HostError error = OpenResolved(resolved.path, Access::kReadWrite, false, handle);
+      error != HostError::kNone) {
+    return error;
+  }
+  if (!::SetEndOfFile(SystemHandle(*handle))) {
+    const HostError error = LastError();
+    ::CloseHandle(SystemHandle(*handle));
+    return error;
+  }
+  return HostError::kNone;
+}
+
+HostError WindowsPlatform::Read(FileHandle handle, char* bytes, std::size_t count,
+                                std::size_t* got) {
+  DWORD read = 0;
+  *got = 0;
+  if (!::ReadFile(SystemHandle(handle), bytes, Piece(count), &read, nullptr)) {
+    const DWORD code = ::GetLastError();
+    // A pipe whose writer is gone has ended.
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return HostError::kNone;
+    return HostErrorOfWindows(code);
+  }
+  *got = read;
+  return HostError::kNone;
+}
+
+bool WindowsPlatform::MayReadOnAnyThread(FileHandle handle) {
+  // A file of a disk; a pipe's or a console's reads may wait for ever, and
+  // the break events must reach the thread that waits.
+  return ::GetFileType(SystemHandle(handle)) == FILE_TYPE_DISK;
+}
+
+HostError WindowsPlatform::ReadAt(FileHandle handle, std::uint64_t offset, char* bytes,
+                                  std::size_t count, std::size_t* got) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  *got = 0;
+  if (!::ReadFile(SystemHandle(handle), bytes, Piece(count), &read, &at)) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_HANDLE_EOF) return HostError::kNone;
+    return HostErrorOfWindows(code);
+  }
+  *got = read;
+  return HostError::kNone;
+}
+
+HostError WindowsPlatform::Write(FileHandle handle, const char* bytes, std::size_t count,
+                                 std::size_t* written) {
+  *written = 0;
+  while (*written < count) {
+    DWORD done = 0;
+    if (!::WriteFile(SystemHandle(handle), bytes + *written, Piece(count - *written), &done,
+                     nullptr)) {
+      return LastError();
+    }
+    if (done == 0) return HostError::kDiskFull;
+    *written += done;
+  }
+  return HostError::kNone;
+}
+
+HostError WindowsPlatform::Seek(FileHandle handle, std::int64_t offset, bool fromEnd,
+                                std::uint64_t* position) {
+  LARGE_INTEGER distance;
+  distance.QuadPart = offset;
+  LARGE_INTEGER now;
+  if (!::SetFilePointerEx(SystemHandle(handle), distance, &now, fromEnd ? FILE_END : FILE_BEGIN)) {
+    return LastError();
+  }
+  *position = static_cast<std::uint64_t>(now.QuadPart);
+  return HostError::kNone;
+}
+
+HostError WindowsPlatform::CutAtPosition(FileHandle handle) {
+  return ::SetEndOfFile(SystemHandle(handle)) ? HostError::kNone : LastError();
+}
+
+HostError WindowsPlatform::Close(FileHandle handle) {
+  return ::CloseHandle(SystemHandle(handle)) ? HostError::kNone : LastError();
+}
+
+std::optional<std::string> WindowsPlatform::ShortPath(std::string_view name) {
+  return view_.ShortPath(name);
+}
+
+bool WindowsPlatform::RenameLong(std::string_view oldName, std::string_view newName) {
+  return view_.RenameLong(oldName, newName);
+}
+
+bool WindowsPlatform::IsConsole(int standardHandle) { return console_.IsConsole(standardHandle); }
+
+void WindowsPlatform::WriteOutput(std::string_view bytes) {
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  while (!bytes.empty()) {
+    DWORD done = 0;
+    if (!::WriteFile(output, bytes.data(), Piece(bytes.size()), &done, nullptr) || done == 0) {
+      return;  // nowhere to write to: the bytes are lost
+    }
+    bytes.remove_prefix(done);
+  }
+}
+
+int WindowsPlatform::TakeBreakEvent() { return ControlEvents::Take(); }
+
+void WindowsPlatform::WaitForKey() {
+  waitedForKey_ = true;
+  WaitForOneKey(console_);
+}
+
+void WindowsPlatform::PauseIfAlone() {
+  if (waitedForKey_ || !AloneOnConsole(console_)) return;
+  WriteOutput(kKeyPrompt);
+  WaitForKey();
+  WriteOutput("\r\n");
+}
+
+}  // namespace cartrix::host

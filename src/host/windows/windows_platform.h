@@ -1,0 +1,72 @@
+// The host interface realised on Windows: the split arguments and the
+// process's environment block, the answers of a host with long file names,
+// the drive view over the real drives and shares, file handles, the console
+// control events and the console.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/names/drive_view.h"
+#include "host/platform.h"
+#include "host/windows/console_device.h"
+#include "host/windows/control_events.h"
+#include "host/windows/windows_volume.h"
+
+namespace cartrix::host {
+
+class WindowsPlatform final : public Platform {
+ public:
+  // argv[1..argc-1], as Windows split the command line, make the command
+  // tail. Captures the working directory and installs the control handler
+  // for the life of the object. console: the console device, the process's
+  // own by default.
+  WindowsPlatform(int argc, const wchar_t* const* argv, ConsoleDevice* console = nullptr);
+
+  std::string CommandTail() override;
+  std::vector<std::string> EnvironmentEntries() override;
+  std::uint16_t Multiplex(std::uint16_t ax) override;
+
+  char CurrentDrive() override;
+  std::optional<std::string> CurrentDirectory(char drive) override;
+  std::size_t MaxPathLength() override;
+
+  HostError Open(std::string_view dosName, Access access, FileHandle* handle) override;
+  HostError Create(std::string_view dosName, FileHandle* handle) override;
+  HostError Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) override;
+  bool MayReadOnAnyThread(FileHandle handle) override;
+  HostError ReadAt(FileHandle handle, std::uint64_t offset, char* bytes, std::size_t count,
+                   std::size_t* got) override;
+  HostError Write(FileHandle handle, const char* bytes, std::size_t count,
+                  std::size_t* written) override;
+  HostError Seek(FileHandle handle, std::int64_t offset, bool fromEnd,
+                 std::uint64_t* position) override;
+  HostError CutAtPosition(FileHandle handle) override;
+  HostError Close(FileHandle handle) override;
+
+  std::optional<std::string> ShortPath(std::string_view name) override;
+  bool RenameLong(std::string_view oldName, std::string_view newName) override;
+
+  bool IsConsole(int standardHandle) override;
+  void WriteOutput(std::string_view bytes) override;
+  int TakeBreakEvent() override;
+  void WaitForKey() override;
+
+  // At the end of a run started from Explorer (the process alone on its
+  // console), the key prompt, unless the run showed it already: the window
+  // would close before anybody could read it.
+  void PauseIfAlone();
+
+ private:
+  HostError OpenResolved(const std::string& path, Access access, bool creating, FileHandle* handle);
+
+  std::string commandTail_;
+  WindowsVolume volume_;
+  DriveView view_;
+  ControlEvents controlEvents_;
+  WindowsConsole ownConsole_;
+  ConsoleDevice& console_;
+  bool waitedForKey_ = false;
+};
+
+}  // namespace cartrix::host

@@ -1,0 +1,22 @@
+// The long-name volume of the drive view over the Windows file calls: real
+// paths become UTF-16 paths, entries are found and listed with FindFirstFileExW
+// and moved with MoveFileExW, which never replaces an entry here.
+#pragma once
+
+#include "host/names/volume.h"
+
+namespace cartrix::host {
+
+class WindowsVolume final : public Volume {
+ public:
+  std::optional<Entry> Lookup(const std::string& folder, std::string_view name) override;
+  bool SameName(std::string_view a, std::string_view b) override;
+  bool List(const std::string& folder, std::vector<std::string>* names) override;
+  bool MoveNoReplace(const std::string& from, const std::string& to) override;
+  std::optional<std::string> DriveFolder(char drive) override;
+};
+
+// The real path of the process's working directory.
+std::string WorkingFolder();
+
+}  // namespace cartrix::host
