@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "host/windows/control_events.h"
 
 namespace cartrix::host {
@@ -24,6 +26,18 @@ bool IsKeyPress(const INPUT_RECORD& record) {
 bool WindowsConsole::IsConsole(int standardHandle) {
   DWORD mode;
   return ::GetConsoleMode(Standard(standardHandle), &mode) != 0;
+}
+
+void WindowsConsole::WriteOutput(std::string_view bytes) {
+  const HANDLE output = Standard(1);
+  while (!bytes.empty()) {
+    DWORD done = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    if (!::WriteFile(output, bytes.data(), piece, &done, nullptr) || done == 0) {
+      return;  // nowhere to write to: the bytes are lost
+    }
+    bytes.remove_prefix(done);
+  }
 }
 
 bool WindowsConsole::InputMode(std::uint32_t* mode) {

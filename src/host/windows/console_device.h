@@ -1,8 +1,10 @@
-// What the key prompt and the pause at the end of a run need of the console:
-// the real console (WindowsConsole) or, in tests, a fake one.
+// The standard streams as the platform uses them, and what the key prompt and
+// the pause at the end of a run need of the console: the process's own
+// (WindowsConsole) or, in tests, a fake one.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace cartrix::host {
 
@@ -12,6 +14,8 @@ class ConsoleDevice {
 
   // Whether standard input (0) or output (1) is a console.
   virtual bool IsConsole(int standardHandle) = 0;
+  // Writes bytes to standard output as they are.
+  virtual void WriteOutput(std::string_view bytes) = 0;
   // The console input mode; false when there is none.
   virtual bool InputMode(std::uint32_t* mode) = 0;
   virtual void SetInputMode(std::uint32_t mode) = 0;
@@ -29,6 +33,7 @@ class ConsoleDevice {
 class WindowsConsole final : public ConsoleDevice {
  public:
   bool IsConsole(int standardHandle) override;
+  void WriteOutput(std::string_view bytes) override;
   bool InputMode(std::uint32_t* mode) override;
   void SetInputMode(std::uint32_t mode) override;
   void DropTypedAhead() override;

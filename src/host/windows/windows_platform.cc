@@ -201,16 +201,7 @@ bool WindowsPlatform::RenameLong(std::string_view oldName, std::string_view newN
 
 bool WindowsPlatform::IsConsole(int standardHandle) { return console_.IsConsole(standardHandle); }
 
-void WindowsPlatform::WriteOutput(std::string_view bytes) {
-  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  while (!bytes.empty()) {
-    DWORD done = 0;
-    if (!::WriteFile(output, bytes.data(), Piece(bytes.size()), &done, nullptr) || done == 0) {
-      return;  // nowhere to write to: the bytes are lost
-    }
-    bytes.remove_prefix(done);
-  }
-}
+void WindowsPlatform::WriteOutput(std::string_view bytes) { console_.WriteOutput(bytes); }
 
 int WindowsPlatform::TakeBreakEvent() { return ControlEvents::Take(); }
 

@@ -19,8 +19,8 @@ class WindowsPlatform final : public Platform {
  public:
   // argv[1..argc-1], as Windows split the command line, make the command
   // tail. Captures the working directory and installs the control handler
-  // for the life of the object. console: the console device, the process's
-  // own by default.
+  // for the life of the object. console: the standard streams and the
+  // console, the process's own by default.
   WindowsPlatform(int argc, const wchar_t* const* argv, ConsoleDevice* console = nullptr);
 
   std::string CommandTail() override;

@@ -1,0 +1,233 @@
+#include "host/windows/windows_platform.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "host/windows/testing/fake_console.h"
+#include "host/windows/wide.h"
+
+namespace cartrix::host {
+namespace {
+
+// A fresh folder under the temp folder as the working directory, a platform
+// made in it with a fake console, and everything removed at the end.
+class WindowsPlatformTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+    folder_ = std::wstring(temp) + L"cxtest" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+              std::to_wstring(++count_);
+    ASSERT_TRUE(::CreateDirectoryW(folder_.c_str(), nullptr));
+    wchar_t previous[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    previous_ = previous;
+    ASSERT_TRUE(::SetCurrentDirectoryW(folder_.c_str()));
+    const wchar_t* argv[] = {L"cartrix.exe", L"C:\\Users\\Zo\u00EB\\eq2log_Bob.txt", L"x"};
+    platform = std::make_unique<WindowsPlatform>(3, argv, &console);
+  }
+  void TearDown() override {
+    platform.reset();
+    ::SetCurrentDirectoryW(previous_.c_str());
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((folder_ + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        ::DeleteFileW((folder_ + L"\\" + found.cFileName).c_str());
+      } while (::FindNextFileW(search, &found));
+      ::FindClose(search);
+    }
+    ::RemoveDirectoryW(folder_.c_str());
+  }
+
+  // Makes a file of the given UTF-16 name and bytes in the folder.
+  void MakeFile(const std::wstring& name, std::string_view bytes) {
+    const HANDLE file = ::CreateFileW((folder_ + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD done;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    ::CloseHandle(file);
+  }
+  bool Exists(const std::wstring& name) {
+    return ::GetFileAttributesW((folder_ + L"\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  // The DOS name of an entry of the folder.
+  std::string Dos(std::string_view leaf) {
+    return std::string(1, platform->CurrentDrive()) + ":\\" +
+           *platform->CurrentDirectory(platform->CurrentDrive()) + "\\" + std::string(leaf);
+  }
+  std::string ReadAll(FileHandle handle) {
+    std::string bytes;
+    char buffer[64];
+    std::size_t got;
+    while (platform->Read(handle, buffer, sizeof buffer, &got) == HostError::kNone && got > 0) {
+      bytes.append(buffer, got);
+    }
+    return bytes;
+  }
+
+  FakeConsole console;
+  std::unique_ptr<WindowsPlatform> platform;
+  std::wstring folder_;
+
+ private:
+  std::wstring previous_;
+  static inline int count_ = 0;
+};
+
+TEST_F(WindowsPlatformTest, TheArgumentsAsWindowsSplitThemMakeTheTail) {
+  EXPECT_EQ(platform->CommandTail(), "C:\\Users\\Zo\xC3\xAB\\eq2log_Bob.txt x");
+  bool windowsNt = false;
+  for (const std::string& entry : platform->EnvironmentEntries()) {
+    if (entry.rfind("OS=", 0) == 0) windowsNt = entry == "OS=Windows_NT";
+  }
+  EXPECT_TRUE(windowsNt);
+}
+
+TEST_F(WindowsPlatformTest, TheDrivesAreTheRealOnes) {
+  wchar_t working[MAX_PATH];
+  ::GetCurrentDirectoryW(MAX_PATH, working);
+  EXPECT_EQ(platform->CurrentDrive(), std::toupper(static_cast<unsigned char>(working[0])));
+  EXPECT_TRUE(platform->CurrentDirectory('C').has_value());
+  // A letter that no drive has.
+  char missing = 0;
+  for (char letter = 'Y'; letter > 'C' && missing == 0; --letter) {
+    const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', 0};
+    if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) missing = letter;
+  }
+  ASSERT_NE(missing, 0);
+  EXPECT_EQ(platform->CurrentDirectory(missing), std::nullopt);
+  FileHandle handle;
+  EXPECT_EQ(platform->Open(std::string(1, missing) + ":\\LOG.TXT", Access::kReadOnly, &handle),
+            HostError::kPathNotFound);
+}
+
+TEST_F(WindowsPlatformTest, NamesInUtf8AndWindows1252ReachTheSameFile) {
+  MakeFile(L"Caf\u00E9 Pier.txt", "L\r\n");
+  const std::optional<std::string> fromLog = platform->ShortPath("Caf\xE9 Pier.txt");
+  const std::optional<std::string> fromUtf8 = platform->ShortPath("caf\xC3\xA9 pier.TXT");
+  ASSERT_TRUE(fromLog.has_value());
+  EXPECT_EQ(fromLog, fromUtf8);
+  FileHandle handle;
+  ASSERT_EQ(platform->Open(*fromLog, Access::kReadOnly, &handle), HostError::kNone);
+  EXPECT_EQ(ReadAll(handle), "L\r\n");
+  platform->Close(handle);
+
+  // A short zone name in Windows-1252 is made once and found again.
+  ASSERT_EQ(platform->Create(Dos("CAF\xE9.TXT"), &handle), HostError::kNone);
+  platform->Close(handle);
+  EXPECT_TRUE(Exists(L"CAF\u00C9.TXT"));  // the system minds no letter case
+  EXPECT_EQ(platform->Open(Dos("CAF\xC3\xA9.TXT"), Access::kReadOnly, &handle), HostError::kNone);
+  platform->Close(handle);
+}
+
+TEST_F(WindowsPlatformTest, AliasesAreTheViewsOwnAndNeverReachTheSystem) {
+  MakeFile(L"Forest Ruins 4.txt", "four");
+  const std::optional<std::string> alias = platform->ShortPath("Forest Ruins 4.txt");
+  ASSERT_TRUE(alias.has_value());
+  EXPECT_EQ(alias->substr(alias->size() - 13), "\\FOREST~1.TXT");
+  // Whatever short names the volume keeps, a file made under an alias text
+  // that names nothing in the folder gets exactly that name.
+  FileHandle handle;
+  ASSERT_EQ(platform->Create(Dos("FOREST~2.TXT"), &handle), HostError::kNone);
+  platform->Close(handle);
+  EXPECT_TRUE(Exists(L"FOREST~2.TXT"));
+  ASSERT_EQ(platform->Open(*alias, Access::kReadOnly, &handle), HostError::kNone);
+  EXPECT_EQ(ReadAll(handle), "four");
+  platform->Close(handle);
+}
+
+TEST_F(WindowsPlatformTest, ALogTheGameHoldsOpenForWritingCanBeRead) {
+  MakeFile(L"eq2log_Bob.txt", "A\r\n");
+  const HANDLE game = ::CreateFileW((folder_ + L"\\eq2log_Bob.txt").c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(game, INVALID_HANDLE_VALUE);
+  FileHandle handle;
+  ASSERT_EQ(platform->Open(*platform->ShortPath("eq2log_Bob.txt"), Access::kReadOnly, &handle),
+            HostError::kNone);
+  EXPECT_EQ(ReadAll(handle), "A\r\n");
+  platform->Close(handle);
+  // A file another program holds without sharing is a sharing violation.
+  const HANDLE locked = ::CreateFileW((folder_ + L"\\LOCKED.TXT").c_str(), GENERIC_WRITE, 0,
+                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform->Open(Dos("LOCKED.TXT"), Access::kReadWrite, &handle),
+            HostError::kSharingViolation);
+  ::CloseHandle(locked);
+  ::CloseHandle(game);
+}
+
+TEST_F(WindowsPlatformTest, FileCallsAndTheirRefusals) {
+  FileHandle handle;
+  EXPECT_EQ(platform->Open(Dos("NONE.TXT"), Access::kReadOnly, &handle), HostError::kFileNotFound);
+  EXPECT_EQ(platform->Open(Dos("NODIR\\NONE.TXT"), Access::kReadOnly, &handle),
+            HostError::kPathNotFound);
+  EXPECT_FALSE(Exists(L"NONE.TXT"));
+
+  MakeFile(L"old.txt", "0123456789");
+  ASSERT_EQ(platform->Open(Dos("OLD.TXT"), Access::kReadWrite, &handle), HostError::kNone);
+  char bytes[4];
+  std::size_t got;
+  ASSERT_EQ(platform->ReadAt(handle, 6, bytes, sizeof bytes, &got), HostError::kNone);
+  EXPECT_EQ(std::string(bytes, got), "6789");
+  ASSERT_EQ(platform->ReadAt(handle, 10, bytes, sizeof bytes, &got), HostError::kNone);
+  EXPECT_EQ(got, 0u);
+  std::uint64_t position;
+  ASSERT_EQ(platform->Seek(handle, 4, false, &position), HostError::kNone);
+  EXPECT_EQ(platform->CutAtPosition(handle), HostError::kNone);
+  ASSERT_EQ(platform->Seek(handle, 0, true, &position), HostError::kNone);
+  EXPECT_EQ(position, 4u);
+  std::size_t written;
+  EXPECT_EQ(platform->Write(handle, "ab", 2, &written), HostError::kNone);
+  EXPECT_EQ(platform->Close(handle), HostError::kNone);
+
+  // Create empties an existing file, found in any letter case.
+  ASSERT_EQ(platform->Create(Dos("Old.Txt"), &handle), HostError::kNone);
+  EXPECT_EQ(ReadAll(handle), "");
+  platform->Close(handle);
+  EXPECT_TRUE(Exists(L"old.txt"));
+}
+
+TEST_F(WindowsPlatformTest, RenameNeverReplaces) {
+  MakeFile(L"CARTRIXQ.TMP", "new");
+  MakeFile(L"forest ruins 4.txt", "old");
+  EXPECT_FALSE(platform->RenameLong("CARTRIXQ.TMP", "Forest Ruins 4.txt"));
+  EXPECT_FALSE(platform->RenameLong("CARTRIXQ.TMP", "FOREST~1.TXT"));
+  ASSERT_TRUE(platform->RenameLong("CARTRIXQ.TMP", "Forest Ruins 5.txt"));
+  EXPECT_FALSE(Exists(L"CARTRIXQ.TMP"));
+  FileHandle handle;
+  ASSERT_EQ(platform->Open(*platform->ShortPath("Forest Ruins 5.txt"), Access::kReadOnly, &handle),
+            HostError::kNone);
+  EXPECT_EQ(ReadAll(handle), "new");
+  platform->Close(handle);
+}
+
+TEST_F(WindowsPlatformTest, AloneOnTheConsoleTheRunEndsWithTheKeyPrompt) {
+  console.processes = 1;
+  console.inputs = {ConsoleDevice::Input::kKeyPress};
+  platform->PauseIfAlone();
+  EXPECT_EQ(console.output, "\r\nHit any key to return to system\r\n");
+  EXPECT_EQ(console.inputsTaken, 1);
+}
+
+TEST_F(WindowsPlatformTest, NoPauseWithOthersOnTheConsoleOrAfterTheKeyPrompt) {
+  console.processes = 2;
+  platform->PauseIfAlone();
+  EXPECT_EQ(console.output, "");
+
+  console.processes = 1;
+  console.inputs = {ConsoleDevice::Input::kKeyPress};
+  platform->WaitForKey();  // the prompt after a failure
+  platform->PauseIfAlone();
+  EXPECT_EQ(console.inputsTaken, 1);
+  EXPECT_EQ(console.output, "");
+}
+
+}  // namespace
+}  // namespace cartrix::host
