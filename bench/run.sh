@@ -8,12 +8,14 @@ export LC_ALL=C
 
 usage() {
   cat <<'EOF'
-usage: bench/run.sh [--quick] [--runs N] [--dir DIR] [--only LIST] [--keep-going]
+usage: bench/run.sh [--quick] [--runs N] [--dir DIR] [--only LIST] [--wine] [--keep-going]
   --quick       small sizes and 3 runs, to try the script out
   --runs N      timed runs of every command per case (default 5, or BENCH_RUNS)
   --dir DIR     scratch folder for the tools, logs and runs (default /tmp/cxbench,
                 or BENCH_DIR)
   --only LIST   comma-separated subset of: sparse,dense,zones
+  --wine        time cartrix.exe under Wine beside the Linux build on the sparse and
+                dense logs (cross-built in build-bench-windows unless BENCH_CARTRIX_EXE)
 Sizes (environment, blank-separated; K, M, G mean powers of 1024):
   BENCH_SPARSE        sparse log sizes in bytes       (default "100M 1G")
   BENCH_DENSE         dense walk location lines       (default "1000000 100000")
@@ -21,6 +23,7 @@ Sizes (environment, blank-separated; K, M, G mean powers of 1024):
   BENCH_ZONE_FILES    zone files in the maps folder   (default "10 1000")
   BENCH_SEED          generator seed                  (default 1)
   BENCH_CARTRIX       time this Cartrix binary instead of building one
+  BENCH_CARTRIX_EXE   with --wine, time this cartrix.exe instead of building one
 EOF
 }
 
@@ -39,6 +42,7 @@ DENSE_LINES=${BENCH_DENSE:-"1000000 100000"}
 ZONE_COMMITS=${BENCH_ZONE_COMMITS:-"1000 10000"}
 ZONE_FILES=${BENCH_ZONE_FILES:-"10 1000"}
 ONLY="sparse,dense,zones"
+WINE=0
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -52,6 +56,7 @@ while [ $# -gt 0 ]; do
     --runs) [ $# -ge 2 ] || die "--runs needs a number"; RUNS=$2; shift ;;
     --dir) [ $# -ge 2 ] || die "--dir needs a folder"; BENCH_DIR=$2; shift ;;
     --only) [ $# -ge 2 ] || die "--only needs a list"; ONLY=$2; shift ;;
+    --wine) WINE=1 ;;
     -h|--help) usage; exit 0 ;;
     *) usage >&2; die "unknown argument: $1" ;;
   esac
@@ -139,6 +144,41 @@ else
   CARTRIX="$ROOT/build-bench/cartrix"
 fi
 [ -x "$CARTRIX" ] || die "no Cartrix binary at $CARTRIX"
+
+# cartrix.exe under Wine: a prefix of the benchmark's own, made once, and one
+# Wine server kept running, so that a run costs no Wine start-up beyond the
+# process's own.
+if [ "$WINE" -eq 1 ]; then
+  command -v wine >/dev/null || die "--wine needs wine and wine64 (apt-get install wine wine64)"
+  if [ -n "${BENCH_CARTRIX_EXE:-}" ]; then
+    CARTRIX_EXE=$(cd "$(dirname "$BENCH_CARTRIX_EXE")" && pwd)/$(basename "$BENCH_CARTRIX_EXE")
+  else
+    say "building cartrix.exe (Release) in build-bench-windows"
+    if ! { cmake -S "$ROOT" -B "$ROOT/build-bench-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+             -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DCARTRIX_TESTS=OFF &&
+           cmake --build "$ROOT/build-bench-windows" --target cartrix; } \
+           >"$SCRATCH/build-windows.log" 2>&1; then
+      tail -n 30 "$SCRATCH/build-windows.log" >&2
+      die "building cartrix.exe failed (whole output in $SCRATCH/build-windows.log)"
+    fi
+    CARTRIX_EXE="$ROOT/build-bench-windows/cartrix.exe"
+  fi
+  [ -f "$CARTRIX_EXE" ] || die "no cartrix.exe at $CARTRIX_EXE"
+  export WINEPREFIX="$BENCH_DIR/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    say "making a Wine prefix in $WINEPREFIX"
+    wineboot -i </dev/null >/dev/null 2>&1
+    wineserver -w
+  fi
+  wineserver -p
+  trap 'rm -rf "$RUN_DIR"; wineserver -k || true' EXIT
+fi
+wine_run() {  # wine_run CASE RUN: cartrix.exe on the same log, when --wine is given
+  if [ "$WINE" -eq 1 ]; then
+    fresh_dir "$3"
+    timed "$1" cartrix.exe "$2" "0" wine "$CARTRIX_EXE" BENCH.LOG
+  fi
+}
 
 GENERATOR="$BIN/generate_log"
 if [ ! -x "$GENERATOR" ] || [ "$ROOT/bench/generate_log.cc" -nt "$GENERATOR" ]; then
@@ -250,6 +290,7 @@ sparse_case() {
       check_cartrix_output "$label"
       [ -n "$(zone_files_in_run)" ] || note "$label: Cartrix wrote no zone file; times are not meaningful"
     fi
+    wine_run "$case" "$run" "$log"
     fresh_dir "$log"
     timed "$case" wc "$run" "0" wc -l BENCH.LOG
     fresh_dir "$log"
@@ -280,6 +321,7 @@ dense_case() {
       zone=$(find "$RUN_DIR" -maxdepth 1 -type f -iname 'qeynos harbor.txt' | head -n 1)
       if [ -n "$zone" ]; then mv "$zone" "$mine"; fi
     fi
+    wine_run "$case" "$run" "$log"
     fresh_dir "$log"
     timed "$case" mawk "$run" "0" mawk -f "$REFERENCE" BENCH.LOG
     if [ "$run" -eq 1 ]; then mv "$RUN_DIR/stdout.txt" "$theirs"; fi
@@ -452,6 +494,20 @@ if want zones; then
       echo "  per-commit cost $f1 -> $f2 files, $z commits: $(as_factor "$r") (goal <= x3) $(verdict "$r" 3)"
     done
   fi
+fi
+
+if [ "$WINE" -eq 1 ]; then
+  echo
+  echo "cartrix.exe under Wine beside the Linux build (a ratio, not a goal)"
+  printf '  %-18s %10s %12s %s\n' case cartrix cartrix.exe exe/linux
+  cases=()
+  if want sparse; then for b in "${sparse_bytes[@]}"; do cases+=("sparse:$b"); done; fi
+  if want dense; then for n in "${dense_lines[@]}"; do cases+=("dense:$n"); done; fi
+  for c in "${cases[@]}"; do
+    t_c=$(median "$c" cartrix) t_e=$(median "$c" cartrix.exe)
+    printf '  %-18s %10s %12s %s\n' "$c" "$(seconds "$t_c")" "$(seconds "$t_e")" \
+      "$(as_factor "$(ratio "$t_e" "$t_c")")"
+  done
 fi
 
 [ "$HAVE_RG" -eq 1 ] || { echo; echo "ripgrep is not installed: its column stays empty."; }

@@ -61,17 +61,12 @@ std::string FromEnvironment(const char* name, const char* fallback) {
 
 }  // namespace
 
-const std::string& TestedBinary() {
-  static const std::string binary = FromEnvironment("CARTRIX_TEST_BINARY", CARTRIX_BINARY);
-  return binary;
+const std::string& TestedProgram() {
+  static const std::string program = FromEnvironment("CARTRIX_TEST_RUNNER", CARTRIX_BINARY);
+  return program;
 }
 
-const std::string& TestRunner() {
-  static const std::string runner = FromEnvironment("CARTRIX_TEST_RUNNER", "");
-  return runner;
-}
-
-bool TestsPosixBuild() { return TestRunner().empty(); }
+bool TestsPosixBuild() { return TestedProgram() == CARTRIX_BINARY; }
 
 ScratchFolder::ScratchFolder() {
   static std::mutex mutex;
@@ -99,10 +94,7 @@ ScratchFolder::~ScratchFolder() {
 
 RunResult RunCartrix(const fs::path& workDir, const std::vector<std::string>& args,
                      std::chrono::milliseconds timeout) {
-  if (TestRunner().empty()) return RunProgram(TestedBinary(), workDir, args, timeout);
-  std::vector<std::string> words = {TestedBinary()};
-  words.insert(words.end(), args.begin(), args.end());
-  return RunProgram(TestRunner(), workDir, words, timeout);
+  return RunProgram(TestedProgram(), workDir, args, timeout);
 }
 
 RunResult RunProgram(const std::string& binary, const fs::path& workDir,

@@ -43,14 +43,12 @@ struct RunResult {
   std::string err;      // standard error
 };
 
-// The binary under test: CARTRIX_TEST_BINARY from the environment, else the
-// build's own. CARTRIX_TEST_RUNNER, when set, names a program that starts it
-// (wine, for cartrix.exe): the child is then "runner binary args".
-const std::string& TestedBinary();
-const std::string& TestRunner();
-// Whether the binary under test runs directly as a POSIX program. The cases
-// that only POSIX can set up (permissions, signals, fifos, a pty) skip
-// themselves otherwise.
+// The program a run starts: the build's own binary, or CARTRIX_TEST_RUNNER
+// from the environment when it is set, a program that runs another build in
+// its place with the same arguments (cartrix.exe under Wine).
+const std::string& TestedProgram();
+// Whether the build's own binary is under test. The cases that only POSIX
+// can set up (permissions, signals, fifos, a pty) skip themselves otherwise.
 bool TestsPosixBuild();
 
 // Runs binary with the given arguments, the working directory workDir,
@@ -60,7 +58,7 @@ RunResult RunProgram(const std::string& binary, const std::filesystem::path& wor
                      const std::vector<std::string>& args,
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-// RunProgram with the binary under test, through the runner if any.
+// RunProgram with the program under test.
 RunResult RunCartrix(const std::filesystem::path& workDir, const std::vector<std::string>& args,
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
