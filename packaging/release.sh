@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Release archives: builds Cartrix for Linux and for Windows (Release, no
+# tests) and makes, in OUTDIR (default release/):
+#   cartrix-VERSION-win64.zip  cartrix.exe, README, LICENSE and the manual as
+#                              text, all text with CR LF line ends
+#   cartrix_VERSION_ARCH.deb   /usr/bin/cartrix and the gzipped manual page
+# Both carry cartrix-svg and its manual page when the project has that tool.
+# Needs cmake, ninja, g++, the mingw-w64 cross compiler, groff and dpkg-deb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=${1:-release}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCARTRIX_TESTS=OFF \
+  -DCARTRIX_BENCHMARKS=OFF
+cmake --build build-release
+cmake -S . -B build-release-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCARTRIX_TESTS=OFF \
+  -DCARTRIX_BENCHMARKS=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+cmake --build build-release-windows
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-release/CMakeCache.txt)
+[ -n "$version" ] || { echo "release: no project version" >&2; exit 1; }
+# Where a tool's binary and manual page are (the top folder, or the tool's own).
+find_one() { for f in "$@"; do if [ -f "$f" ]; then echo "$f"; return 0; fi; done; return 1; }
+binary_of() { find_one "$1/$2$3" "$1/svg/$2$3"; }
+manual_of() { find_one "$1.1" "svg/$1.1"; }
+tools=(cartrix)
+if binary_of build-release cartrix-svg "" >/dev/null; then tools+=(cartrix-svg); fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The zip: text files get CR LF, as Windows programs show them.
+crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
+zipdir="$work/cartrix-$version-win64"
+mkdir -p "$zipdir"
+for tool in "${tools[@]}"; do
+  x86_64-w64-mingw32-strip -o "$zipdir/$tool.exe" "$(binary_of build-release-windows "$tool" .exe)"
+  groff -man -Tascii -P-c -P-b -P-o -P-u "$(manual_of "$tool")" >"$work/$tool.txt"
+  crlf "$work/$tool.txt" "$zipdir/$tool.txt"
+done
+crlf README.md "$zipdir/README.md"
+crlf LICENSE "$zipdir/LICENSE.txt"
+rm -f "$out/cartrix-$version-win64.zip"
+(cd "$work" && cmake -E tar cf "$out/cartrix-$version-win64.zip" --format=zip \
+  "cartrix-$version-win64")
+
+# The Debian package.
+arch=$(dpkg --print-architecture)
+deb="$work/deb"
+mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/man/man1" "$deb/usr/share/doc/cartrix"
+for tool in "${tools[@]}"; do
+  install -m 0755 -s "$(binary_of build-release "$tool" "")" "$deb/usr/bin/$tool"
+  gzip -9n <"$(manual_of "$tool")" >"$deb/usr/share/man/man1/$tool.1.gz"
+done
+install -m 0644 LICENSE "$deb/usr/share/doc/cartrix/copyright"
+cat >"$deb/DEBIAN/control" <<CONTROL
+Package: cartrix
+Version: $version
+Architecture: $arch
+Maintainer: The Cartrix authors <cartrix@users.noreply.invalid>
+Depends: libc6, libstdc++6, libgcc-s1
+Section: games
+Priority: optional
+Description: turns EQ2 chat logs into 3D text maps
+ Cartrix reads a chat log of the game EQ2 and files the outlines, paths and
+ labels that the player marked in it into one map file per zone.
+CONTROL
+chmod -R u=rwX,go=rX "$deb"
+rm -f "$out/cartrix_${version}_$arch.deb"
+dpkg-deb --root-owner-group --build "$deb" "$out/cartrix_${version}_$arch.deb" >/dev/null
+echo "release: $out/cartrix-$version-win64.zip $out/cartrix_${version}_$arch.deb"
