@@ -570,6 +570,9 @@ std::vector<GoldenCase> CommandLineCases() {
       {"MissingLongNamedLogCannotBeShaped",
        with({"eq2log_Nobody.txt"}, Report("Bad file name"), 64),
        {}},
+      // No drive Q: on either host (C: is the only drive on POSIX).
+      {"LogOnAMissingDrive", with({"Q:\\LOG.TXT"}, Report("Path not found"), 76), {}},
+      {"RelativeLogOnAMissingDrive", with({"Q:LOG.TXT"}, Report("Device unavailable"), 68), {}},
   };
 }
 
