@@ -176,7 +176,7 @@ fi
 wine_run() {  # wine_run CASE RUN: cartrix.exe on the same log, when --wine is given
   if [ "$WINE" -eq 1 ]; then
     fresh_dir "$3"
-    timed "$1" cartrix.exe "$2" "0" wine "$CARTRIX_EXE" BENCH.LOG
+    timed "$1" cartrix.exe "$2" "0" setarch x86_64 -R wine "$CARTRIX_EXE" BENCH.LOG
   fi
 }
 

@@ -115,20 +115,24 @@ std::optional<std::string> DriveView::CurrentDirectory(char drive) {
 
 const DosNameTable* DriveView::TableOf(const std::string& folder, bool fresh) {
   const std::string key = UpperCase(folder);
-  auto kept = tables_.find(key);
-  if (kept != tables_.end() && !fresh) return kept->second.get();
+  const auto kept = tables_.find(key);
+  if (kept != tables_.end() && !fresh && !kept->second.stale) return kept->second.table.get();
   std::vector<std::string> names;
-  if (!volume_.List(folder, &names)) {
-    if (kept != tables_.end()) tables_.erase(kept);
-    return nullptr;
+  if (!volume_.List(folder, &names)) return nullptr;
+  if (kept != tables_.end()) {
+    kept->second.table->Update(std::move(names));
+    kept->second.stale = false;
+    return kept->second.table.get();
   }
-  auto table = std::make_unique<DosNameTable>(std::move(names));
-  const DosNameTable* made = table.get();
-  tables_[key] = std::move(table);
-  return made;
+  Kept& made = tables_[key];
+  made.table = std::make_unique<DosNameTable>(std::move(names));
+  return made.table.get();
 }
 
-void DriveView::Forget(const std::string& folder) { tables_.erase(UpperCase(folder)); }
+void DriveView::Relist(const std::string& folder) {
+  const auto kept = tables_.find(UpperCase(folder));
+  if (kept != tables_.end()) kept->second.stale = true;
+}
 
 std::optional<Volume::Entry> DriveView::LongNameEntry(const std::string& folder,
                                                       std::string_view name) {
@@ -299,8 +303,8 @@ bool DriveView::RenameLong(std::string_view oldName, std::string_view newName) {
     if (leaf == oldLeaf) return true;
   }
   if (!volume_.MoveNoReplace(old->Path(), folder + "\\" + leaf)) return false;
-  Forget(oldFolder);
-  Forget(folder);
+  Relist(oldFolder);
+  Relist(folder);
   return true;
 }
 

@@ -59,7 +59,7 @@ class DriveView {
   bool RenameLong(std::string_view oldName, std::string_view newName);
 
   // Tells that the view's run made an entry in folder.
-  void Added(const std::string& folder) { Forget(folder); }
+  void Added(const std::string& folder) { Relist(folder); }
 
  private:
   struct Step {
@@ -85,15 +85,22 @@ class DriveView {
   // The entry the volume finds under name, when that is its long name.
   std::optional<Volume::Entry> LongNameEntry(const std::string& folder, std::string_view name);
   std::string DosNameIn(const std::string& folder, const std::string& name);
+  // The folder's table, made from its first listing and brought up to date,
+  // never rebuilt, by later ones (so that an entry keeps its alias for the
+  // run): listed again when fresh is set or when the run changed the folder.
   const DosNameTable* TableOf(const std::string& folder, bool fresh);
-  void Forget(const std::string& folder);
+  void Relist(const std::string& folder);
   // The steps of a real folder path below its root.
   bool StepsOf(const std::string& path, Located* located);
 
   Volume& volume_;
   char drive_ = 'C';
   std::optional<Located> working_;
-  std::map<std::string, std::unique_ptr<DosNameTable>> tables_;  // by upper-case folder path
+  struct Kept {
+    std::unique_ptr<DosNameTable> table;
+    bool stale = false;
+  };
+  std::map<std::string, Kept> tables_;  // by upper-case folder path, for the run
 };
 
 }  // namespace cartrix::host

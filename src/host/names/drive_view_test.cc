@@ -187,7 +187,9 @@ TEST_P(DriveViewTest, RenameNeverTakesANameInUse) {
   ASSERT_TRUE(view->RenameLong("cartrixq.tmp", "Forest Ruins 3.txt"));
   EXPECT_EQ(volume.moves.back(),
             "Z:\\Games\\Maps\\CARTRIXQ.TMP -> Z:\\Games\\Maps\\Forest Ruins 3.txt");
-  EXPECT_TRUE(view->ShortPath("Forest Ruins 3.txt").has_value());
+  // An entry keeps its alias for the run; the new one takes the next number.
+  EXPECT_EQ(view->ShortPath("Forest Ruins 4.txt"), "Z:\\GAMES\\MAPS\\FOREST~1.TXT");
+  EXPECT_EQ(view->ShortPath("Forest Ruins 3.txt"), "Z:\\GAMES\\MAPS\\FOREST~2.TXT");
   // The entry itself may take another letter case of its own name.
   EXPECT_TRUE(view->RenameLong("Forest Ruins 3.txt", "FOREST RUINS 3.txt"));
   EXPECT_EQ(volume.moves.size(), 2u);
