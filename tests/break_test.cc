@@ -226,6 +226,7 @@ void BreakInWait(const WaitCase& c, int signal) {
 }
 
 TEST(BreakSignal, EndsEveryWaitWithinSeconds) {
+  if (!cartrix::tests::TestsPosixBuild()) GTEST_SKIP() << "POSIX only: stop signals and a fifo";
   const WaitCase cases[] = {
       {"fifo without writer", Wait::kNoWriter},
       {"fifo with an idle writer", Wait::kIdleWriter},

@@ -106,6 +106,7 @@ void ExpectRefusedWithoutATouch(const fs::path& folder) {
 }
 
 TEST(FolderLock, ASecondRunInAHeldFolderFailsWith70AndTouchesNothing) {
+  if (!TestsPosixBuild()) GTEST_SKIP() << "POSIX only: a fifo log and flock";
   const ScratchFolder scratch;
   const fs::path folder = scratch.run();
   MakeEntries(folder, {{"SECOND.TXT", kLogLines},
@@ -125,6 +126,7 @@ TEST(FolderLock, ASecondRunInAHeldFolderFailsWith70AndTouchesNothing) {
 }
 
 TEST(FolderLock, ALockThatAnotherProgramHoldsRefusesTheRunToo) {
+  if (!TestsPosixBuild()) GTEST_SKIP() << "POSIX only: a fifo log and flock";
   const ScratchFolder scratch;
   const fs::path folder = scratch.run();
   MakeEntries(folder, {{"SECOND.TXT", kLogLines}, {"CARTRIXQ.TMP", "left from before\r\n"}});
@@ -139,6 +141,7 @@ TEST(FolderLock, ALockThatAnotherProgramHoldsRefusesTheRunToo) {
 }
 
 TEST(FolderLock, RunsInTwoFoldersGoOnAtOnce) {
+  if (!TestsPosixBuild()) GTEST_SKIP() << "POSIX only: a fifo log and flock";
   const ScratchFolder one;
   const ScratchFolder two;
   WaitingRun first(one);

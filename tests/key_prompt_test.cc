@@ -109,6 +109,7 @@ TEST(KeyPrompt, AtATerminalAFailureWaitsForOneKey) {
 }
 
 TEST(KeyPrompt, AShutdownSignalEndsTheWaitWithTheStatusOfTheFailure) {
+  if (!cartrix::tests::TestsPosixBuild()) GTEST_SKIP() << "POSIX only: a pseudo-terminal";
   for (int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     const cartrix::tests::ScratchFolder folder;

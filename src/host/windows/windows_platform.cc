@@ -34,7 +34,9 @@ DWORD Piece(std::size_t count) {
 }  // namespace
 
 WindowsPlatform::WindowsPlatform(int argc, const wchar_t* const* argv, ConsoleDevice* console)
-    : view_(volume_, WorkingFolder()), console_(console != nullptr ? *console : ownConsole_) {
+    : workingFolder_(WorkingFolder()),
+      view_(volume_, workingFolder_),
+      console_(console != nullptr ? *console : ownConsole_) {
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandTail_ += ' ';
     commandTail_ += BytesOf(argv[i]);
@@ -209,6 +211,20 @@ void WindowsPlatform::WaitForKey() {
   waitedForKey_ = true;
   WaitForOneKey(console_);
 }
+
+Platform::FolderLock WindowsPlatform::LockWorkingFolder() {
+  switch (folderMutex_.Lock(SystemPath(workingFolder_))) {
+    case FolderMutex::Result::kHeld:
+      return FolderLock::kHeld;
+    case FolderMutex::Result::kHeldByOther:
+      return FolderLock::kHeldByOther;
+    case FolderMutex::Result::kCannotLock:
+      break;
+  }
+  return FolderLock::kCannotLock;
+}
+
+void WindowsPlatform::UnlockWorkingFolder() { folderMutex_.Unlock(); }
 
 void WindowsPlatform::PauseIfAlone() {
   if (waitedForKey_ || !AloneOnConsole(console_)) return;

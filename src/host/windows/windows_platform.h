@@ -11,6 +11,7 @@
 #include "host/platform.h"
 #include "host/windows/console_device.h"
 #include "host/windows/control_events.h"
+#include "host/windows/folder_mutex.h"
 #include "host/windows/windows_volume.h"
 
 namespace cartrix::host {
@@ -51,6 +52,8 @@ class WindowsPlatform final : public Platform {
   void WriteOutput(std::string_view bytes) override;
   int TakeBreakEvent() override;
   void WaitForKey() override;
+  FolderLock LockWorkingFolder() override;
+  void UnlockWorkingFolder() override;
 
   // At the end of a run started from Explorer (the process alone on its
   // console), the key prompt, unless the run showed it already: the window
@@ -61,12 +64,14 @@ class WindowsPlatform final : public Platform {
   HostError OpenResolved(const std::string& path, Access access, bool creating, FileHandle* handle);
 
   std::string commandTail_;
+  std::string workingFolder_;
   WindowsVolume volume_;
   DriveView view_;
   ControlEvents controlEvents_;
   WindowsConsole ownConsole_;
   ConsoleDevice& console_;
   bool waitedForKey_ = false;
+  FolderMutex folderMutex_;
 };
 
 }  // namespace cartrix::host

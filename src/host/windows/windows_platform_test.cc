@@ -208,6 +208,22 @@ TEST_F(WindowsPlatformTest, RenameNeverReplaces) {
   platform->Close(handle);
 }
 
+TEST_F(WindowsPlatformTest, OneRunAtATimeHoldsTheWorkingFolder) {
+  FakeConsole otherConsole;
+  const wchar_t* argv[] = {L"cartrix.exe"};
+  WindowsPlatform other(1, argv, &otherConsole);  // another run in the same folder
+  EXPECT_EQ(platform->LockWorkingFolder(), Platform::FolderLock::kHeld);
+  EXPECT_EQ(platform->LockWorkingFolder(), Platform::FolderLock::kHeld);
+  EXPECT_EQ(other.LockWorkingFolder(), Platform::FolderLock::kHeldByOther);
+  // The holder's own renames in the folder go on.
+  MakeFile(L"CARTRIXQ.TMP", "");
+  EXPECT_TRUE(platform->RenameLong("CARTRIXQ.TMP", "Forest Ruins 4.txt"));
+  platform->UnlockWorkingFolder();
+  EXPECT_EQ(other.LockWorkingFolder(), Platform::FolderLock::kHeld);
+  other.UnlockWorkingFolder();
+  other.UnlockWorkingFolder();  // holds nothing: nothing happens
+}
+
 TEST_F(WindowsPlatformTest, AloneOnTheConsoleTheRunEndsWithTheKeyPrompt) {
   console.processes = 1;
   console.inputs = {ConsoleDevice::Input::kKeyPress};
