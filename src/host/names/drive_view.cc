@@ -4,42 +4,26 @@
 
 #include <utility>
 
+#include "host/names/path_parts.h"
 #include "host/text.h"
 
 namespace cartrix::host {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The non-empty components between separators.
-std::vector<std::string_view> SplitComponents(std::string_view path) {
-  std::vector<std::string_view> components;
-  std::size_t at = 0;
-  while (at < path.size()) {
-    std::size_t end = at;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
-    if (end > at) components.push_back(path.substr(at, end - at));
-    at = end + 1;
-  }
-  return components;
-}
 
 // "\\server\share" at the start of path: both names, and the rest after
 // them; false when path does not begin so.
 bool SplitShare(std::string_view path, std::string_view* server, std::string_view* share,
                 std::string_view* rest) {
-  if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
+  if (path.size() < 2 || !IsPathSeparator(path[0]) || !IsPathSeparator(path[1])) return false;
   std::size_t at = 2;
   std::size_t end = at;
-  while (end < path.size() && !IsSeparator(path[end])) ++end;
+  while (end < path.size() && !IsPathSeparator(path[end])) ++end;
   *server = path.substr(at, end - at);
   at = end + 1;
   end = at;
-  while (end < path.size() && !IsSeparator(path[end])) ++end;
+  while (end < path.size() && !IsPathSeparator(path[end])) ++end;
   if (at >= path.size() || server->empty() || end == at) return false;
   *share = path.substr(at, end - at);
   *rest = path.substr(end);
@@ -66,7 +50,7 @@ std::string DriveView::Located::Path(std::size_t count) const {
 }
 
 DriveView::DriveView(Volume& volume, std::string workingFolder) : volume_(volume) {
-  if (workingFolder.size() >= 2 && workingFolder[1] == ':' && IsLetter(workingFolder[0])) {
+  if (workingFolder.size() >= 2 && workingFolder[1] == ':' && IsDriveLetter(workingFolder[0])) {
     drive_ = Upper(workingFolder[0]);
   }
   Located working;
@@ -79,7 +63,7 @@ bool DriveView::StepsOf(const std::string& path, Located* located) {
   if (SplitShare(path, &server, &share, &rest)) {
     located->root = ShareRoot(server, share);
     located->rootDos = UpperCase(located->root);
-  } else if (path.size() >= 2 && path[1] == ':' && IsLetter(path[0])) {
+  } else if (path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0])) {
     located->root = std::string(1, Upper(path[0])) + ":";
     located->rootDos = located->root;
     rest = std::string_view(path).substr(2);
@@ -175,10 +159,10 @@ bool DriveView::Start(std::string_view name, Located* located, std::string_view*
     located->rootDos = UpperCase(located->root);
     return true;
   }
-  if (name.size() >= 2 && name[1] == ':' && IsLetter(name[0])) {
+  if (name.size() >= 2 && name[1] == ':' && IsDriveLetter(name[0])) {
     const char drive = Upper(name[0]);
     *rest = name.substr(2);
-    if (!rest->empty() && IsSeparator(rest->front())) {
+    if (!rest->empty() && IsPathSeparator(rest->front())) {
       located->root = std::string(1, drive) + ":";
       located->rootDos = located->root;
       return true;
@@ -192,7 +176,7 @@ bool DriveView::Start(std::string_view name, Located* located, std::string_view*
   }
   if (!working_) return false;
   *rest = name;
-  if (!name.empty() && IsSeparator(name.front())) {
+  if (!name.empty() && IsPathSeparator(name.front())) {
     located->root = working_->root;
     located->rootDos = working_->rootDos;
     return true;
@@ -234,8 +218,8 @@ std::optional<std::string> DriveView::ShortPath(std::string_view name) {
 }
 
 HostError DriveView::Resolve(std::string_view dosName, Resolved* resolved) {
-  if (dosName.size() < 3 || dosName[1] != ':' || !IsLetter(dosName[0]) ||
-      !IsSeparator(dosName[2])) {
+  if (dosName.size() < 3 || dosName[1] != ':' || !IsDriveLetter(dosName[0]) ||
+      !IsPathSeparator(dosName[2])) {
     return HostError::kPathNotFound;
   }
   Located located;
@@ -248,7 +232,7 @@ HostError DriveView::Resolve(std::string_view dosName, Resolved* resolved) {
   }
   std::vector<std::string_view> components = SplitComponents(rest);
   std::string_view leaf;
-  if (!components.empty() && !IsSeparator(rest.back())) {
+  if (!components.empty() && !IsPathSeparator(rest.back())) {
     leaf = components.back();
     components.pop_back();
   }
@@ -279,8 +263,8 @@ bool DriveView::RenameLong(std::string_view oldName, std::string_view newName) {
   const std::string& oldLeaf = old->steps.back().name;
 
   std::size_t split = newName.size();
-  while (split > 0 && !IsSeparator(newName[split - 1]) &&
-         !(split == 2 && newName[1] == ':' && IsLetter(newName[0]))) {
+  while (split > 0 && !IsPathSeparator(newName[split - 1]) &&
+         !(split == 2 && newName[1] == ':' && IsDriveLetter(newName[0]))) {
     --split;
   }
   const std::string leaf(newName.substr(split));

@@ -10,29 +10,13 @@
 
 #include <cerrno>
 
+#include "host/names/path_parts.h"
 #include "host/posix/errno_map.h"
 
 namespace cartrix::host {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// The non-empty components between separators.
-std::vector<std::string_view> SplitComponents(std::string_view path) {
-  std::vector<std::string_view> components;
-  std::size_t at = 0;
-  while (at < path.size()) {
-    std::size_t end = at;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
-    if (end > at) components.push_back(path.substr(at, end - at));
-    at = end + 1;
-  }
-  return components;
-}
 
 DosView::Directory OpenRoot() {
   return DosView::Directory(UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)));
@@ -166,13 +150,13 @@ bool DosView::StartsAtWorkingDirectory(const std::vector<std::string_view>& comp
 
 HostError DosView::ResolveDosName(std::string_view dosName, Target* target) {
   if (dosName.size() < 3 || dosName[1] != ':' || Upper(dosName[0]) != 'C' ||
-      !IsSeparator(dosName[2])) {
+      !IsPathSeparator(dosName[2])) {
     return HostError::kPathNotFound;
   }
   const std::string_view path = dosName.substr(2);
   std::vector<std::string_view> components = SplitComponents(path);
   std::string leaf;
-  if (!components.empty() && !IsSeparator(path.back())) {
+  if (!components.empty() && !IsPathSeparator(path.back())) {
     leaf = components.back();
     components.pop_back();
   }
@@ -202,11 +186,11 @@ HostError DosView::ResolveDosName(std::string_view dosName, Target* target) {
 std::optional<DosView::Located> DosView::Locate(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   std::string_view rest = name;
-  if (rest.size() >= 2 && rest[1] == ':' && IsLetter(rest[0])) {
+  if (rest.size() >= 2 && rest[1] == ':' && IsDriveLetter(rest[0])) {
     if (Upper(rest[0]) != 'C') return std::nullopt;
     rest.remove_prefix(2);
   }
-  const bool absolute = !rest.empty() && IsSeparator(rest.front());
+  const bool absolute = !rest.empty() && IsPathSeparator(rest.front());
   std::vector<std::string_view> components = SplitComponents(rest);
 
   Located located;
@@ -273,12 +257,12 @@ bool DosView::RenameLong(std::string_view oldName, std::string_view newName) {
 
   // The new name: a drive prefix, a directory part and the last component.
   std::size_t start = 0;
-  if (newName.size() >= 2 && newName[1] == ':' && IsLetter(newName[0])) {
+  if (newName.size() >= 2 && newName[1] == ':' && IsDriveLetter(newName[0])) {
     if (Upper(newName[0]) != 'C') return false;
     start = 2;
   }
   std::size_t split = newName.size();
-  while (split > start && !IsSeparator(newName[split - 1])) --split;
+  while (split > start && !IsPathSeparator(newName[split - 1])) --split;
   const std::string leaf(newName.substr(split));
   if (leaf.empty() || leaf == "." || leaf == ".." || leaf.size() > NAME_MAX) return false;
   const std::string_view directoryPart = newName.substr(0, split);
