@@ -573,6 +573,20 @@ std::vector<GoldenCase> CommandLineCases() {
       // No drive Q: on either host (C: is the only drive on POSIX).
       {"LogOnAMissingDrive", with({"Q:\\LOG.TXT"}, Report("Path not found"), 76), {}},
       {"RelativeLogOnAMissingDrive", with({"Q:LOG.TXT"}, Report("Device unavailable"), 68), {}},
+      // A name with blanks given as one argument, as a shell or Windows hands
+      // it over with its quotes removed; two arguments are joined by a blank.
+      {"LogNameWithBlanksInOneArgument",
+       with({"Bob's log.txt"}, "", 0),
+       {{"Bob's log.txt", PathAB()},
+        {"UNKNOWN0.TXT", CrLf({kPathAB})},
+        {"CARTRIXQ.TMP", CrLf({kPathAB})}},
+       {{"Bob's log.txt", PathAB()}}},
+      {"LogNameWithBlanksInTwoArguments",
+       with({"Bob's", "log.txt"}, "", 0),
+       {{"Bob's log.txt", PathAB()},
+        {"UNKNOWN0.TXT", CrLf({kPathAB})},
+        {"CARTRIXQ.TMP", CrLf({kPathAB})}},
+       {{"Bob's log.txt", PathAB()}}},
   };
 }
 
