@@ -44,7 +44,11 @@ std::string TheLog() {
   for (int i = 0; i < 12; ++i) log += Loc(std::to_string(i) + ".00, 2.00, 3.00");
   log += Say("PLACE A gate with a long name for the map") + Enter("Forest Ruins 4") +
          Say("BEGIN OUTLINE");
-  for (int i = 0; i < 9; ++i) log += Loc("-" + std::to_string(i * 111) + ".00, 5.00, 6.00");
+  for (int i = 0; i < 9; ++i) {
+    std::string first(1, '-');
+    first += std::to_string(i * 111);
+    log += Loc(first + ".00, 5.00, 6.00");
+  }
   log += Enter("Antonica") + Say("BEGIN PATH") + Loc("1.00, 1.00, 1.00") + Loc("7.00, 7.00, 7.00");
   return log;
 }
