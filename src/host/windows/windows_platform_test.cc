@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -192,6 +193,25 @@ TEST_F(WindowsPlatformTest, FileCallsAndTheirRefusals) {
   EXPECT_EQ(ReadAll(handle), "");
   platform->Close(handle);
   EXPECT_TRUE(Exists(L"old.txt"));
+}
+
+TEST_F(WindowsPlatformTest, OnlyDiskFilesAreReadOnOtherThreadsAndAPipeEnds) {
+  MakeFile(L"LOG.TXT", "A\r\n");
+  FileHandle file;
+  ASSERT_EQ(platform->Open(Dos("LOG.TXT"), Access::kReadOnly, &file), HostError::kNone);
+  EXPECT_TRUE(platform->MayReadOnAnyThread(file));
+  platform->Close(file);
+
+  HANDLE reader, writer;
+  ASSERT_TRUE(::CreatePipe(&reader, &writer, nullptr, 0));
+  const FileHandle pipe = static_cast<FileHandle>(reinterpret_cast<std::intptr_t>(reader));
+  EXPECT_FALSE(platform->MayReadOnAnyThread(pipe));
+  DWORD done;
+  ::WriteFile(writer, "B\r\n", 3, &done, nullptr);
+  ::CloseHandle(writer);
+  // What the writer gave, then the end once it is gone.
+  EXPECT_EQ(ReadAll(pipe), "B\r\n");
+  EXPECT_EQ(platform->Close(pipe), HostError::kNone);
 }
 
 TEST_F(WindowsPlatformTest, RenameNeverReplaces) {
