@@ -56,6 +56,10 @@ for tool in "${tools[@]}"; do
   gzip -9n <"$(manual_of "$tool")" >"$deb/usr/share/man/man1/$tool.1.gz"
 done
 install -m 0644 LICENSE "$deb/usr/share/doc/cartrix/copyright"
+svg_line=""
+if [[ " ${tools[*]} " == *" cartrix-svg "* ]]; then
+  svg_line=$'\n cartrix-svg draws those map files as SVG pictures.'
+fi
 cat >"$deb/DEBIAN/control" <<CONTROL
 Package: cartrix
 Version: $version
@@ -66,7 +70,7 @@ Section: games
 Priority: optional
 Description: turns EQ2 chat logs into 3D text maps
  Cartrix reads a chat log of the game EQ2 and files the outlines, paths and
- labels that the player marked in it into one map file per zone.
+ labels that the player marked in it into one map file per zone.$svg_line
 CONTROL
 chmod -R u=rwX,go=rX "$deb"
 rm -f "$out/cartrix_${version}_$arch.deb"
