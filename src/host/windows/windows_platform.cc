@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
-#include <limits>
+#include <algorithm>
+#include <cstdint>
+#include <cwchar>
 
 #include "host/ending/run_ending.h"
 #include "host/names/host_version.h"
