@@ -12,9 +12,10 @@ const char* const kNoEnvironment[] = {nullptr};
 
 }  // namespace
 
-FuzzPlatform::FuzzPlatform(const std::string& logName, bool readsInLine, std::string& out)
-    : real_(2, std::array<const char*, 2>{"cartrix", logName.c_str()}.data(), kNoEnvironment),
-      readsInLine_(readsInLine),
+FuzzPlatform::FuzzPlatform(const std::string& logName, bool repeatable, std::string& out)
+    : real_(2, std::array<const char*, 2>{"cartrix", logName.c_str()}.data(), kNoEnvironment,
+            repeatable ? host::ListingReuse::kNever : host::ListingReuse::kOnceTrusted),
+      repeatable_(repeatable),
       out_(out) {}
 
 void FuzzPlatform::WaitForKey() {

@@ -1,8 +1,10 @@
 // The POSIX host as the fuzz target runs the tool on it: every call goes to
 // the real host, except that standard output is collected instead of written,
 // neither standard stream counts as a terminal (so a failure never waits at
-// the key prompt, wherever the fuzzer was started from), and, when asked, no
-// file is read on helper threads, as for a log read from a pipe.
+// the key prompt, wherever the fuzzer was started from), and, when asked to
+// be repeatable, no file is read on helper threads, as for a log read from a
+// pipe, and the drive view lists a folder again at every lookup instead of
+// deciding by the clock.
 #pragma once
 
 #include <string>
@@ -15,7 +17,7 @@ class FuzzPlatform final : public host::Platform {
  public:
   // Runs the tool on the given log name, with an empty environment, in the
   // working directory of the moment. out collects standard output.
-  FuzzPlatform(const std::string& logName, bool readsInLine, std::string& out);
+  FuzzPlatform(const std::string& logName, bool repeatable, std::string& out);
 
   std::string CommandTail() override { return real_.CommandTail(); }
   std::vector<std::string> EnvironmentEntries() override { return real_.EnvironmentEntries(); }
@@ -39,7 +41,7 @@ class FuzzPlatform final : public host::Platform {
     return real_.Read(handle, bytes, count, got);
   }
   bool MayReadOnAnyThread(host::FileHandle handle) override {
-    return !readsInLine_ && real_.MayReadOnAnyThread(handle);
+    return !repeatable_ && real_.MayReadOnAnyThread(handle);
   }
   host::HostError ReadAt(host::FileHandle handle, std::uint64_t offset, char* bytes,
                          std::size_t count, std::size_t* got) override {
@@ -75,7 +77,7 @@ class FuzzPlatform final : public host::Platform {
 
  private:
   host::PosixPlatform real_;
-  bool readsInLine_;
+  bool repeatable_;
   std::string& out_;
 };
 

@@ -3,11 +3,12 @@
 // POSIX host in a fresh folder, and the oracle (whole_run_oracle.h) judges
 // what it left. A broken promise is reported on standard error and aborts,
 // which the fuzzer records as a finding; a failure that ends the run with its
-// report is no finding. CARTRIX_FUZZ_INLINE_READS=1 reads every log in line,
-// as a pipe is read, with no helper threads, so that thread timing does not
-// steer the fuzzer; with a fixed CARTRIX_FUZZ_DIR the paths the tool sees stay
-// the same too. (The coverage of a run still varies a little: the drive view
-// lists a folder again or not by the clock.)
+// report is no finding. CARTRIX_FUZZ_REPEATABLE=1 reads every log in line,
+// as a pipe is read, with no helper threads, and has the drive view list a
+// folder again at every lookup, so that neither thread timing nor the clock
+// steers the fuzzer; with a fixed CARTRIX_FUZZ_DIR the paths the tool sees
+// stay the same too, and a run of a fixed seed with -use_cmp=0 (as .ci/run
+// does it) explores the same inputs each time.
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -94,7 +95,7 @@ int OpenDescriptors() {
   std::abort();
 }
 
-std::string RunOnce(const FuzzFolder& folder, std::string_view input, bool readsInLine) {
+std::string RunOnce(const FuzzFolder& folder, std::string_view input, bool repeatable) {
   const FuzzInput split = SplitInput(input);
   folder.Renew();
   const fs::path logPath = folder.outer() / kLogName;
@@ -106,7 +107,7 @@ std::string RunOnce(const FuzzFolder& folder, std::string_view input, bool reads
   RunOutcome outcome;
   fs::current_path(folder.run());
   try {
-    FuzzPlatform platform(logPath.string(), readsInLine, outcome.out);
+    FuzzPlatform platform(logPath.string(), repeatable, outcome.out);
     outcome.status = driver::RunCartrix(platform);
   } catch (const std::exception& error) {
     fs::current_path(home);
@@ -129,8 +130,8 @@ std::string RunOnce(const FuzzFolder& folder, std::string_view input, bool reads
 }  // namespace cartrix::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool readsInLine = [] {
-    const char* const value = std::getenv("CARTRIX_FUZZ_INLINE_READS");
+  static const bool repeatable = [] {
+    const char* const value = std::getenv("CARTRIX_FUZZ_REPEATABLE");
     return value != nullptr && std::string_view(value) == "1";
   }();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -142,11 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // any run's descriptors are counted. What it leaves is not judged; an
     // empty log is judged when it comes as an input.
     static const bool warmedUp = [] {
-      cartrix::fuzz::RunOnce(folder, "", readsInLine);
+      cartrix::fuzz::RunOnce(folder, "", repeatable);
       return true;
     }();
     (void)warmedUp;
-    problems = cartrix::fuzz::RunOnce(folder, input, readsInLine);
+    problems = cartrix::fuzz::RunOnce(folder, input, repeatable);
   } catch (const std::exception& error) {
     problems = std::string("the harness failed: ") + error.what() + "\n";
   }

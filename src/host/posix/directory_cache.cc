@@ -69,12 +69,13 @@ const DosNameTable* DirectoryCache::TableOf(int dirFd) {
     return kept->table.get();
   }
 
-  timespec listedAt;
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &listedAt);
+  timespec listedAt{};
+  if (reuse_ == ListingReuse::kOnceTrusted) ::clock_gettime(CLOCK_REALTIME_COARSE, &listedAt);
   std::vector<std::string> names;
   if (!ListNames(dirFd, &names)) return nullptr;
   ++listings_;
-  const bool trusted = ListingTrusted(listedAt, status.st_mtim);
+  const bool trusted =
+      reuse_ == ListingReuse::kOnceTrusted && ListingTrusted(listedAt, status.st_mtim);
   if (kept != kept_.end()) {
     kept->table->Update(std::move(names));
     kept->modified = status.st_mtim;

@@ -20,8 +20,16 @@ namespace cartrix::host {
 // that same timestamp, that is within its timestamp step.
 bool ListingTrusted(const timespec& listedAt, const timespec& modified);
 
+// When a listing may be reused while its directory keeps its timestamps:
+// once ListingTrusted says so, or never, so that every lookup lists again and
+// what runs does not depend on the clock (for the fuzz target, whose coverage
+// must be the same on every run of the same inputs).
+enum class ListingReuse { kOnceTrusted, kNever };
+
 class DirectoryCache {
  public:
+  explicit DirectoryCache(ListingReuse reuse = ListingReuse::kOnceTrusted) : reuse_(reuse) {}
+
   // The table of the directory open as dirFd (any descriptor that names it,
   // O_PATH included); nothing when it cannot be listed. The table stays valid
   // until the next call.
@@ -44,6 +52,7 @@ class DirectoryCache {
     std::unique_ptr<DosNameTable> table;
   };
 
+  ListingReuse reuse_;
   std::vector<Kept> kept_;
   std::uint64_t uses_ = 0;
   std::size_t listings_ = 0;

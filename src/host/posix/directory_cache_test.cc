@@ -100,6 +100,30 @@ TEST(DirectoryCache, ReusesAnUnchangedDirectoryAndRenewsAChangedOne) {
   EXPECT_NE(table->DosNameOf("Another.txt"), nullptr);
 }
 
+// A folder untouched for an hour: the clock-trusting cache lists it once,
+// the never-reusing one at every lookup, while its entries keep the aliases
+// they were first given.
+TEST(DirectoryCache, NeverReuseListsAnUnchangedDirectoryAtEveryLookup) {
+  struct Case {
+    ListingReuse reuse;
+    std::size_t listings;
+  };
+  for (const Case& c : {Case{ListingReuse::kOnceTrusted, 1}, Case{ListingReuse::kNever, 4}}) {
+    SCOPED_TRACE(c.reuse == ListingReuse::kNever ? "never" : "once trusted");
+    TempDir temp;
+    temp.MakeFile("Forest Ruins 4.txt");
+    AgeDirectory(temp.path());
+    UniqueFd directory(::open(temp.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    DirectoryCache cache(c.reuse);
+    for (int i = 0; i < 4; ++i) {
+      const DosNameTable* table = cache.TableOf(directory.get());
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(*table->DosNameOf("Forest Ruins 4.txt"), "FOREST~1.TXT");
+    }
+    EXPECT_EQ(cache.listings(), c.listings);
+  }
+}
+
 TEST(DirectoryCache, CoarseTimestampsAreNotTrustedWhileFresh) {
   // With timestamps in whole seconds, a change within the same second as a
   // listing would go unseen: such a listing is not reused for a while.

@@ -66,7 +66,7 @@ DosView::Directory& DosView::Directory::operator=(Directory&& other) noexcept {
   return *this;
 }
 
-DosView::DosView() {
+DosView::DosView(ListingReuse reuse) : cache_(reuse) {
   workingFd_ = UniqueFd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   std::vector<char> path(PATH_MAX);
   while (::getcwd(path.data(), path.size()) == nullptr) {

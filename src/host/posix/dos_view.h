@@ -19,8 +19,9 @@ namespace cartrix::host {
 class DosView {
  public:
   // Captures the working directory: relative names are resolved against it
-  // for the whole life of the view, wherever the process goes later.
-  DosView();
+  // for the whole life of the view, wherever the process goes later. reuse
+  // tells when a directory's listing is used again.
+  explicit DosView(ListingReuse reuse = ListingReuse::kOnceTrusted);
 
   // A directory descriptor that the view either lends (its working
   // directory, open for the view's whole life, so that a lookup there opens

@@ -103,7 +103,9 @@ HostError Transfer(Call call, std::size_t* got) {
 
 }  // namespace
 
-PosixPlatform::PosixPlatform(int argc, const char* const* argv, const char* const* envp) {
+PosixPlatform::PosixPlatform(int argc, const char* const* argv, const char* const* envp,
+                             ListingReuse reuse)
+    : view_(reuse) {
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandTail_ += ' ';
     commandTail_ += argv[i];

@@ -17,8 +17,10 @@ class PosixPlatform final : public Platform {
  public:
   // argv[1..argc-1] make the command tail; envp (nullptr: the process's own
   // environment) the environment entries. Captures the working directory and
-  // installs the break signal handlers for the life of the object.
-  PosixPlatform(int argc, const char* const* argv, const char* const* envp);
+  // installs the break signal handlers for the life of the object. reuse
+  // tells when the DOS view uses a directory's listing again.
+  PosixPlatform(int argc, const char* const* argv, const char* const* envp,
+                ListingReuse reuse = ListingReuse::kOnceTrusted);
 
   std::string CommandTail() override;
   std::vector<std::string> EnvironmentEntries() override;
