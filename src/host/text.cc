@@ -17,9 +17,7 @@ Int16 Find(Int16 start, std::string_view text, std::string_view pattern,
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
-  for (char& byte : upper) {
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
-  }
+  for (char& byte : upper) byte = UpperByte(byte);
   return upper;
 }
 

@@ -44,6 +44,9 @@ Int16 Find(Int16 start, std::string_view text, std::string_view pattern,
            const std::source_location& where = std::source_location::current());
 
 // a-z turned into A-Z; every other byte unchanged.
+constexpr char UpperByte(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string UpperCase(std::string_view text);
 
 // Leading and trailing blanks (code 32 only) removed.

@@ -15,11 +15,10 @@ bool IsControl(char c) {
   return byte < 0x20 || byte == 0x7F;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool EqualsFolded(std::string_view text, std::string_view upper) {
-  return text.size() == upper.size() && std::equal(text.begin(), text.end(), upper.begin(),
-                                                   [](char a, char b) { return Upper(a) == b; });
+  return text.size() == upper.size() &&
+         std::equal(text.begin(), text.end(), upper.begin(),
+                    [](char a, char b) { return host::UpperByte(a) == b; });
 }
 
 // CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 in any letter case, alone or

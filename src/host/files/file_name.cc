@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/ending/failure.h"
+#include "host/text.h"
 
 namespace cartrix::host {
 namespace {
@@ -33,7 +34,6 @@ bool IsRejected(unsigned char c) {
   }
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ bool ShapeComponent(std::string_view component, std::string& out) {
   std::size_t extensionLength = 0;
   std::size_t extensionLimit = 0;  // 0 while in the base
   for (char c : component) {
-    c = Upper(c);
+    c = UpperByte(c);
     if (c == '.') {
       if (extensionLimit != 0) return false;  // a second point
       out += '.';
@@ -76,7 +76,7 @@ bool ShapeComponent(std::string_view component, std::string& out) {
 
 bool IsShortName(std::string_view name) {
   std::string upper(name);
-  for (char& c : upper) c = Upper(c);
+  for (char& c : upper) c = UpperByte(c);
   std::string shaped;
   return upper != "." && upper != ".." && !upper.empty() && ShapeComponent(upper, shaped) &&
          shaped == upper;
@@ -87,7 +87,7 @@ std::string ShapeFileName(std::string_view name, Platform& platform) {
   char drive;
   std::string_view rest = name;
   if (name.size() >= 2 && name[1] == ':') {
-    drive = Upper(name[0]);
+    drive = UpperByte(name[0]);
     rest.remove_prefix(2);
   } else {
     drive = platform.CurrentDrive();

@@ -10,7 +10,6 @@
 namespace cartrix::host {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // "\\server\share" at the start of path: both names, and the rest after
 // them; false when path does not begin so.
@@ -51,7 +50,7 @@ std::string DriveView::Located::Path(std::size_t count) const {
 
 DriveView::DriveView(Volume& volume, std::string workingFolder) : volume_(volume) {
   if (workingFolder.size() >= 2 && workingFolder[1] == ':' && IsDriveLetter(workingFolder[0])) {
-    drive_ = Upper(workingFolder[0]);
+    drive_ = UpperByte(workingFolder[0]);
   }
   Located working;
   if (StepsOf(workingFolder, &working)) working_ = std::move(working);
@@ -64,7 +63,7 @@ bool DriveView::StepsOf(const std::string& path, Located* located) {
     located->root = ShareRoot(server, share);
     located->rootDos = UpperCase(located->root);
   } else if (path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0])) {
-    located->root = std::string(1, Upper(path[0])) + ":";
+    located->root = std::string(1, UpperByte(path[0])) + ":";
     located->rootDos = located->root;
     rest = std::string_view(path).substr(2);
   } else {
@@ -80,7 +79,7 @@ bool DriveView::StepsOf(const std::string& path, Located* located) {
 }
 
 std::optional<std::string> DriveView::CurrentDirectory(char drive) {
-  drive = Upper(drive);
+  drive = UpperByte(drive);
   std::optional<Located> folder;
   if (drive == drive_ && working_ && working_->root.size() == 2) {
     folder = working_;
@@ -160,7 +159,7 @@ bool DriveView::Start(std::string_view name, Located* located, std::string_view*
     return true;
   }
   if (name.size() >= 2 && name[1] == ':' && IsDriveLetter(name[0])) {
-    const char drive = Upper(name[0]);
+    const char drive = UpperByte(name[0]);
     *rest = name.substr(2);
     if (!rest->empty() && IsPathSeparator(rest->front())) {
       located->root = std::string(1, drive) + ":";
@@ -228,7 +227,7 @@ HostError DriveView::Resolve(std::string_view dosName, Resolved* resolved) {
   if (SplitShare(rest, &server, &share, &rest)) {
     located.root = ShareRoot(server, share);
   } else {
-    located.root = std::string(1, Upper(dosName[0])) + ":";
+    located.root = std::string(1, UpperByte(dosName[0])) + ":";
   }
   std::vector<std::string_view> components = SplitComponents(rest);
   std::string_view leaf;

@@ -12,11 +12,11 @@
 
 #include "host/names/path_parts.h"
 #include "host/posix/errno_map.h"
+#include "host/text.h"
 
 namespace cartrix::host {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 DosView::Directory OpenRoot() {
   return DosView::Directory(UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)));
@@ -149,7 +149,7 @@ bool DosView::StartsAtWorkingDirectory(const std::vector<std::string_view>& comp
 }
 
 HostError DosView::ResolveDosName(std::string_view dosName, Target* target) {
-  if (dosName.size() < 3 || dosName[1] != ':' || Upper(dosName[0]) != 'C' ||
+  if (dosName.size() < 3 || dosName[1] != ':' || UpperByte(dosName[0]) != 'C' ||
       !IsPathSeparator(dosName[2])) {
     return HostError::kPathNotFound;
   }
@@ -187,7 +187,7 @@ std::optional<DosView::Located> DosView::Locate(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':' && IsDriveLetter(rest[0])) {
-    if (Upper(rest[0]) != 'C') return std::nullopt;
+    if (UpperByte(rest[0]) != 'C') return std::nullopt;
     rest.remove_prefix(2);
   }
   const bool absolute = !rest.empty() && IsPathSeparator(rest.front());
@@ -258,7 +258,7 @@ bool DosView::RenameLong(std::string_view oldName, std::string_view newName) {
   // The new name: a drive prefix, a directory part and the last component.
   std::size_t start = 0;
   if (newName.size() >= 2 && newName[1] == ':' && IsDriveLetter(newName[0])) {
-    if (Upper(newName[0]) != 'C') return false;
+    if (UpperByte(newName[0]) != 'C') return false;
     start = 2;
   }
   std::size_t split = newName.size();
