@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <string_view>
 
-#include "markup_escape.h"
-#include "text_encoding.h"
+#include "mapfile/markup_escape.h"
+#include "mapfile/text_encoding.h"
 
 namespace cartrix::svg {
+
+using mapfile::AppendAsUtf8;
+using mapfile::AppendUrlEscaped;
+using mapfile::AppendXmlEscaped;
 
 namespace {
 

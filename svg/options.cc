@@ -5,9 +5,11 @@
 #include <iterator>
 #include <string_view>
 
-#include "number_text.h"
+#include "mapfile/number_text.h"
 
 namespace cartrix::svg {
+
+using mapfile::ReadNumber;
 
 const char kHelpText[] =
     "Usage: cartrix-svg [OPTION]... ZONEFILE...\n"

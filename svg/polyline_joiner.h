@@ -2,9 +2,11 @@
 // polylines, as they stream by: only the run in progress is held.
 #pragma once
 
-#include "map_record.h"
+#include "mapfile/map_record.h"
 
 namespace cartrix::svg {
+
+using mapfile::Colour;
 
 // Receives the polylines, point by point.
 class PolylineSink {

@@ -1,12 +1,18 @@
 // The readings of a map file and the picture they make.
 #include "render_map.h"
 
-#include "line_reader.h"
-#include "map_record.h"
+#include "mapfile/line_reader.h"
+#include "mapfile/map_record.h"
 #include "polyline_joiner.h"
 #include "svg_picture.h"
 
 namespace cartrix::svg {
+
+using mapfile::FitFrame;
+using mapfile::ForEachLineOfFile;
+using mapfile::IsBlankLine;
+using mapfile::MapRecord;
+using mapfile::ParseMapRecord;
 
 namespace {
 

@@ -7,10 +7,13 @@
 #include <optional>
 #include <string_view>
 
+#include "mapfile/picture_frame.h"
 #include "output_file.h"
-#include "picture_frame.h"
 
 namespace cartrix::svg {
+
+using mapfile::Bounds;
+using mapfile::Facing;
 
 // A band of heights, bounds included.
 struct HeightBand {

@@ -3,11 +3,15 @@
 
 #include <string>
 
-#include "markup_escape.h"
-#include "number_text.h"
-#include "text_encoding.h"
+#include "mapfile/markup_escape.h"
+#include "mapfile/number_text.h"
+#include "mapfile/text_encoding.h"
 
 namespace cartrix::svg {
+
+using mapfile::AppendAsUtf8;
+using mapfile::AppendFixed;
+using mapfile::AppendXmlEscaped;
 
 namespace {
 

@@ -4,12 +4,15 @@
 
 #include <string_view>
 
-#include "map_record.h"
+#include "mapfile/map_record.h"
+#include "mapfile/picture_frame.h"
 #include "output_file.h"
-#include "picture_frame.h"
 #include "polyline_joiner.h"
 
 namespace cartrix::svg {
+
+using mapfile::Colour;
+using mapfile::PictureFrame;
 
 // The colour behind the drawing.
 inline constexpr Colour kBackground = {0xe8, 0xe4, 0xd8};

@@ -5,12 +5,14 @@
 #include <optional>
 
 #include "index_page.h"
-#include "maps_folder.h"
+#include "mapfile/maps_folder.h"
 #include "options.h"
 #include "output_file.h"
 #include "render_map.h"
 
 namespace cartrix::svg {
+
+using mapfile::ListMapFiles;
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // Line splitting: line ends, the byte order mark, and lines across blocks.
-#include "line_reader.h"
+#include "mapfile/line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 namespace {
 
 std::vector<std::string> Lines(const std::string& bytes) {
@@ -59,4 +59,4 @@ TEST(ForEachLineOfFile, AFileThatIsNotThereIsAFailure) {
 }
 
 }  // namespace
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 // Appends UTF-8 text with &, <, > and both quotes written as references, fit
 // for element content and quoted attribute values alike.
@@ -16,4 +16,4 @@ void AppendXmlEscaped(std::string& out, std::string_view text);
 // "?", "%", "/" and non-ASCII names all reach the same file.
 void AppendUrlEscaped(std::string& out, std::string_view name);
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -2,9 +2,9 @@
 // that fit the whole drawing with a margin.
 #pragma once
 
-#include "map_record.h"
+#include "mapfile/map_record.h"
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 // The picture's facing: by default north up and east to the right. The game's
 // x grows toward the west and its z toward the south, so across is -x and down
@@ -50,4 +50,4 @@ struct PictureFrame {
 // its narrow way.
 PictureFrame FitFrame(const Bounds& bounds, int sizePixels);
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

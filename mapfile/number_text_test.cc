@@ -1,5 +1,5 @@
 // Number reading and writing: the forms map files hold and the bytes written.
-#include "number_text.h"
+#include "mapfile/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 namespace {
 
 struct ReadCase {
@@ -111,4 +111,4 @@ TEST(AppendFixed, RoundsAndDropsTrailingZeros) {
 }
 
 }  // namespace
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 // Appends bytes as UTF-8: sequences that are valid UTF-8 stay as they are,
 // every other byte is read as Windows-1252. Control characters (C0, DEL and
@@ -13,4 +13,4 @@ namespace cartrix::svg {
 // The result is always valid UTF-8 that XML allows.
 void AppendAsUtf8(std::string& out, std::string_view bytes);
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -1,11 +1,11 @@
 // Listing of a maps folder.
-#include "maps_folder.h"
+#include "mapfile/maps_folder.h"
 
 #include <algorithm>
 #include <string>
 #include <system_error>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 namespace fs = std::filesystem;
 
@@ -32,4 +32,4 @@ std::optional<std::vector<fs::path>> ListMapFiles(const fs::path& folder) {
   return files;
 }
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

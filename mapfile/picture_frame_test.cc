@@ -1,9 +1,9 @@
 // The facing of pictures and the frame fitted around a drawing.
-#include "picture_frame.h"
+#include "mapfile/picture_frame.h"
 
 #include <gtest/gtest.h>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 namespace {
 
 TEST(Facing, NorthUpEastRightByDefaultAndEachFlipMirrorsOneWay) {
@@ -64,4 +64,4 @@ TEST(FitFrame, HugeValuesStayFinite) {
 }
 
 }  // namespace
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

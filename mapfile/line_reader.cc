@@ -1,10 +1,10 @@
 // Block-wise line splitting of map files.
-#include "line_reader.h"
+#include "mapfile/line_reader.h"
 
 #include <cstring>
 #include <fstream>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 namespace {
 
@@ -64,4 +64,4 @@ bool ForEachLineOfFile(
   return ForEachLine(stream, onLine);
 }
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 // A point as records hold it: the game's x, z and height, in that order.
 struct MapPoint {
@@ -41,4 +41,4 @@ bool ParseMapRecord(std::string_view line, MapRecord& record);
 // True for a line of nothing but blanks and tabs.
 bool IsBlankLine(std::string_view line);
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

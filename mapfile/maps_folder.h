@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 // The regular files of folder whose names end in ".txt" in any letter case,
 // sorted by name; nothing when the folder cannot be listed.
@@ -14,4 +14,4 @@ std::optional<std::vector<std::filesystem::path>> ListMapFiles(const std::filesy
 // True when name ends in ".txt" in any letter case.
 bool HasMapFileName(const std::filesystem::path& name);
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

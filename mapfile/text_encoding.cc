@@ -1,9 +1,9 @@
 // Conversion of label bytes to UTF-8, byte by byte.
-#include "text_encoding.h"
+#include "mapfile/text_encoding.h"
 
 #include <cstdint>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 namespace {
 
@@ -83,4 +83,4 @@ void AppendAsUtf8(std::string& out, std::string_view bytes) {
   }
 }
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

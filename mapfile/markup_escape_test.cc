@@ -1,11 +1,11 @@
 // XML references and URL escapes.
-#include "markup_escape.h"
+#include "mapfile/markup_escape.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 namespace {
 
 TEST(AppendXmlEscaped, WritesTheFiveSpecialCharactersAsReferences) {
@@ -37,4 +37,4 @@ TEST(AppendUrlEscaped, KeepsOnlyUnreservedBytes) {
 }
 
 }  // namespace
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "map_record.h"
-#include "number_text.h"
+#include "mapfile/map_record.h"
+#include "mapfile/number_text.h"
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 namespace {
 
 void BM_ParseSegment(benchmark::State& state) {
@@ -43,4 +43,4 @@ void BM_AppendPixel(benchmark::State& state) {
 BENCHMARK(BM_AppendPixel);
 
 }  // namespace
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -1,10 +1,10 @@
 // The view box fitting.
-#include "picture_frame.h"
+#include "mapfile/picture_frame.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 namespace {
 
@@ -57,4 +57,4 @@ PictureFrame FitFrame(const Bounds& bounds, int sizePixels) {
   return frame;
 }
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -1,11 +1,11 @@
 // Reading and writing of number text for map files and pictures.
-#include "number_text.h"
+#include "mapfile/number_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 namespace {
 
@@ -122,4 +122,4 @@ void AppendFixed(std::string& out, double value, int decimals) {
   }
 }
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -1,12 +1,12 @@
 // The record grammar: what is a record, what its fields hold, and the lines
 // that are none.
-#include "map_record.h"
+#include "mapfile/map_record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 namespace {
 
 TEST(ParseMapRecord, ReadsSegmentsAsCartrixAndOtherToolsWriteThem) {
@@ -114,4 +114,4 @@ TEST(IsBlankLine, OnlyBlanksAndTabs) {
 }
 
 }  // namespace
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -1,12 +1,12 @@
 // Label bytes to UTF-8: valid UTF-8 kept, the rest read as Windows-1252,
 // controls dropped.
-#include "text_encoding.h"
+#include "mapfile/text_encoding.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 namespace {
 
 struct Case {
@@ -48,4 +48,4 @@ TEST(AppendAsUtf8, KeepsUtf8AndReadsOtherBytesAsWindows1252) {
 }
 
 }  // namespace
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -1,11 +1,11 @@
 // The record grammar of map files.
-#include "map_record.h"
+#include "mapfile/map_record.h"
 
 #include <cmath>
 
-#include "number_text.h"
+#include "mapfile/number_text.h"
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 namespace {
 
@@ -104,4 +104,4 @@ bool ParseMapRecord(std::string_view line, MapRecord& record) {
   return false;
 }
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

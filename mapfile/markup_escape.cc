@@ -1,7 +1,7 @@
 // XML and URL escaping.
-#include "markup_escape.h"
+#include "mapfile/markup_escape.h"
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 void AppendXmlEscaped(std::string& out, std::string_view text) {
   for (const char c : text) {
@@ -44,4 +44,4 @@ void AppendUrlEscaped(std::string& out, std::string_view name) {
   }
 }
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 // Reads a number at the front of text and removes it from there: an optional
 // sign, digits with at most one point (digits on at least one side of it), and
@@ -53,4 +53,4 @@ inline bool ReadNumber(std::string_view& text, double& value) {
   return true;
 }
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace cartrix::svg {
+namespace cartrix::mapfile {
 
 // Calls onLine for every line of stream with its number (from 1) and its
 // bytes without the line end: a line ends at LF, and a CR just before the LF
@@ -25,4 +25,4 @@ bool ForEachLineOfFile(
     const std::filesystem::path& file,
     const std::function<void(std::uint64_t number, std::string_view line)>& onLine);
 
-}  // namespace cartrix::svg
+}  // namespace cartrix::mapfile
