@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 namespace cartrix::run {
 namespace {
@@ -17,6 +20,25 @@ struct MarkerCase {
   std::string line;
   Expected expected;
 };
+
+void PrintTo(const MarkerCase& marker, std::ostream* os) {
+  *os << testing::PrintToString(marker.line);
+}
+
+// A case is named by its place in the table and the words of its line.
+std::string MarkerCaseName(const testing::TestParamInfo<MarkerCase>& info) {
+  std::string name = (info.index < 10 ? "0" : "") + std::to_string(info.index);
+  std::string_view line = info.param.line;
+  if (line.starts_with("(1)[T] ")) line.remove_prefix(7);
+  bool gap = true;
+  for (const char c : line) {
+    const bool word = std::isalnum(static_cast<unsigned char>(c)) != 0;
+    if (word && gap) name += '_';
+    if (word) name += c;
+    gap = !word;
+  }
+  return line.empty() ? name + "_empty_line" : name;
+}
 
 class MarkerTest : public testing::TestWithParam<MarkerCase> {};
 
@@ -107,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"(1)[T] You have entered an arena.", {0, 0, 0, 0, 6, 0, 0}},
         MarkerCase{"(1)[T] You have entered an areal.", {0, 0, 0, 0, 6, 0, 0}},
         MarkerCase{"(1)[T] Yours] Your location is 1, 2, 3.", {0, 0, 13, 0, 0, 0, 0}},
-        MarkerCase{"] Yo] You say,\"END \"", {0, 0, 0, 5, 0, 0, 0}}));
+        MarkerCase{"] Yo] You say,\"END \"", {0, 0, 0, 5, 0, 0, 0}}),
+    MarkerCaseName);
 
 }  // namespace
 }  // namespace cartrix::run

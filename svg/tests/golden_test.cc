@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ struct GoldenCase {
   int status;
   std::string err;
 };
+
+void PrintTo(const GoldenCase& golden, std::ostream* os) { *os << golden.name; }
 
 std::vector<GoldenCase> Cases() {
   const Entries sample = SampleZoneFiles();

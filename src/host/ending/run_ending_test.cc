@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "host/testing/fake_platform.h"
 
 namespace cartrix::host {
@@ -36,6 +38,8 @@ int EndNormally(Host& host) { return EndRun(host, 0); }
 int EndAfterRefusedRename(Host& host) { return EndRun(host, 1); }
 int EndWithFailure(Host& host) { return ReportFatal(host, Failure{kDiskFull, {1, 2}}); }
 int EndWithBreak(Host& host) { return ReportBreak(host, 2); }
+
+void PrintTo(const EndingCase& ending, std::ostream* os) { *os << ending.name; }
 
 class EndingTest : public testing::TestWithParam<EndingCase> {};
 
