@@ -15,6 +15,11 @@ struct Host {
   Platform& platform;
   TextFiles files;
   Console console;
+  // While breaks are held, a break at a step boundary does not end the run:
+  // CheckBreak keeps the signal of the first one in heldBreak, and the run
+  // stops where it can stop cleanly. Later ones are ignored.
+  bool holdBreaks = false;
+  int heldBreak = 0;
 };
 
 }  // namespace cartrix::host

@@ -45,7 +45,10 @@ int EndingSequence(Host& host, Reason reason, int status) {
 }  // namespace
 
 void CheckBreak(Host& host) {
-  if (const int signal = host.platform.TakeBreakEvent(); signal != 0) throw BreakEnd{signal};
+  const int signal = host.platform.TakeBreakEvent();
+  if (signal == 0) return;
+  if (!host.holdBreaks) throw BreakEnd{signal};
+  if (host.heldBreak == 0) host.heldBreak = signal;
 }
 
 std::string FailureReport(const Failure& failure) {

@@ -14,7 +14,8 @@ namespace cartrix::host {
 // What the key prompt shows before it waits.
 inline constexpr std::string_view kKeyPrompt = "\r\nHit any key to return to system";
 
-// Ends the run at a step boundary when a break key (a stop signal) came in.
+// Ends the run at a step boundary when a break key (a stop signal) came in,
+// or, while breaks are held, keeps it for the run.
 void CheckBreak(Host& host);
 
 // The normal end, with the given exit status (0, or 1 after a refused rename).

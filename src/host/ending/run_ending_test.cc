@@ -103,5 +103,19 @@ TEST(CheckBreak, EndsTheRunOnlyWhenABreakCameIn) {
   EXPECT_NO_THROW(CheckBreak(host));  // the event was taken
 }
 
+TEST(CheckBreak, HeldBreaksKeepTheFirstSignalAndEndNothing) {
+  FakePlatform fake;
+  Host host(fake);
+  host.holdBreaks = true;
+  fake.breakEvents = {0, 2, 15, 1};
+  for (int step = 0; step < 5; ++step) EXPECT_NO_THROW(CheckBreak(host));
+  EXPECT_EQ(host.heldBreak, 2);
+  EXPECT_TRUE(fake.breakEvents.empty());
+  // Once they are no longer held, the next break ends the run again.
+  host.holdBreaks = false;
+  fake.breakEvents = {1};
+  EXPECT_THROW(CheckBreak(host), BreakEnd);
+}
+
 }  // namespace
 }  // namespace cartrix::host

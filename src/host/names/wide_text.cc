@@ -73,6 +73,10 @@ void AppendUtf8(std::string& bytes, std::uint32_t point) {
   }
 }
 
+char16_t Windows1252(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : static_cast<char16_t>(byte);
+}
+
 }  // namespace
 
 bool IsUtf8(std::string_view bytes) {
@@ -93,10 +97,7 @@ std::u16string WideFromBytes(std::string_view bytes) {
     }
     return wide;
   }
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    wide += byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : static_cast<char16_t>(byte);
-  }
+  for (const char c : bytes) wide += Windows1252(static_cast<unsigned char>(c));
   return wide;
 }
 
@@ -126,6 +127,22 @@ std::string BytesFromWide(std::u16string_view wide) {
     AppendUtf8(bytes, point);
   }
   return bytes;
+}
+
+std::string Utf8FromBytes(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t length = 0;
+  for (std::size_t at = 0; at < bytes.size(); at += length) {
+    const std::int32_t point = DecodeAt(bytes, at, &length);
+    if (point < 0 || (point >= 0xD800 && point < 0xE000)) {
+      length = 1;
+      AppendUtf8(text, Windows1252(static_cast<unsigned char>(bytes[at])));
+    } else {
+      text.append(bytes.substr(at, length));
+    }
+  }
+  return text;
 }
 
 }  // namespace cartrix::host

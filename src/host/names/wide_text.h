@@ -24,4 +24,9 @@ std::u16string WidePathFromBytes(std::string_view path);
 // UTF-8 of a system name; a lone surrogate becomes its three-byte form.
 std::string BytesFromWide(std::u16string_view wide);
 
+// Text for readers that want strict UTF-8 (a JSON file): each valid UTF-8
+// sequence is kept as it is, every other byte (a lone surrogate's included)
+// is read as Windows-1252. The result is always valid UTF-8.
+std::string Utf8FromBytes(std::string_view bytes);
+
 }  // namespace cartrix::host

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cartrix::host {
 namespace {
@@ -47,6 +49,47 @@ TEST(WideText, EachPathComponentIsReadOnItsOwn) {
   EXPECT_EQ(WidePathFromBytes("C:\\Users\\Zo\xC3\xAB\\Caf\xE9 Pier.txt"),
             u"C:\\Users\\Zo\u00EB\\Caf\u00E9 Pier.txt");
   EXPECT_EQ(WidePathFromBytes("\\\\server\\share\\"), u"\\\\server\\share\\");
+}
+
+TEST(WideText, TextForStrictReadersKeepsUtf8SequencesAndReadsOtherBytesAsWindows1252) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"Qeynos Harbor", "Qeynos Harbor"},
+      {"Zo\xC3\xAB", "Zo\xC3\xAB"},                              // UTF-8 kept
+      {"Caf\xE9 Pier", "Caf\xC3\xA9 Pier"},                       // Windows-1252
+      {"\x80\x81\x9F", "\xE2\x82\xAC\xC2\x81\xC5\xB8"},          // its high bytes
+      {"\xC3\xA9 and \xE9", "\xC3\xA9 and \xC3\xA9"},            // both in one name
+      {"\xE2\x82", "\xC3\xA2\xE2\x80\x9A"},                     // a cut sequence
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},          // a lone surrogate
+      {"\xF0\x9F\x97\xBA", "\xF0\x9F\x97\xBA"},                  // beyond the first plane
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(Utf8FromBytes(bytes), text) << bytes;
+  }
+}
+
+TEST(WideText, TextForStrictReadersIsAlwaysUtf8AndKeepsUtf8Unchanged) {
+  // Every byte string of up to three bytes over a set of telling bytes.
+  const std::string telling = std::string("a\x00\x7F\x80\x81\x9F\xA0\xBF\xC0\xC2\xDF\xE0\xED", 13) +
+                              "\xEF\xF0\xF4\xF5\xFF";
+  std::vector<std::string> inputs = {""};
+  for (int length = 0; length < 3; ++length) {
+    const std::size_t before = inputs.size();
+    for (std::size_t i = 0; i < before; ++i) {
+      for (const char byte : telling) inputs.push_back(inputs[i] + byte);
+    }
+  }
+  for (const std::string& bytes : inputs) {
+    const std::string text = Utf8FromBytes(bytes);
+    // Valid UTF-8 without surrogates: what WideFromBytes reads as UTF-8 and
+    // BytesFromWide gives back the same.
+    ASSERT_TRUE(IsUtf8(text)) << bytes;
+    ASSERT_EQ(BytesFromWide(WideFromBytes(text)), text) << bytes;
+    ASSERT_EQ(text.find("\xED\xA0"), std::string::npos);
+    if (IsUtf8(bytes) && bytes.find('\xED') == std::string::npos) {
+      EXPECT_EQ(text, bytes);
+    }
+  }
 }
 
 }  // namespace

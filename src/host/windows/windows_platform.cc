@@ -207,7 +207,11 @@ bool WindowsPlatform::IsConsole(int standardHandle) { return console_.IsConsole(
 
 void WindowsPlatform::WriteOutput(std::string_view bytes) { console_.WriteOutput(bytes); }
 
-int WindowsPlatform::TakeBreakEvent() { return ControlEvents::Take(); }
+int WindowsPlatform::TakeBreakEvent() {
+  const int signal = ControlEvents::Take();
+  if (signal != 0) brokeIn_ = true;
+  return signal;
+}
 
 void WindowsPlatform::WaitForKey() {
   waitedForKey_ = true;
@@ -229,7 +233,7 @@ Platform::FolderLock WindowsPlatform::LockWorkingFolder() {
 void WindowsPlatform::UnlockWorkingFolder() { folderMutex_.Unlock(); }
 
 void WindowsPlatform::PauseIfAlone() {
-  if (waitedForKey_ || !AloneOnConsole(console_)) return;
+  if (waitedForKey_ || brokeIn_ || !AloneOnConsole(console_)) return;
   WriteOutput(kKeyPrompt);
   WaitForKey();
   WriteOutput("\r\n");

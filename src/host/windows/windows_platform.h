@@ -56,8 +56,10 @@ class WindowsPlatform final : public Platform {
   void UnlockWorkingFolder() override;
 
   // At the end of a run started from Explorer (the process alone on its
-  // console), the key prompt, unless the run showed it already: the window
-  // would close before anybody could read it.
+  // console), the key prompt, unless the run showed it already or was
+  // stopped by a control event (whoever stopped it is there; a follow run
+  // that stops ends without a prompt): the window would close before
+  // anybody could read it.
   void PauseIfAlone();
 
  private:
@@ -71,6 +73,7 @@ class WindowsPlatform final : public Platform {
   WindowsConsole ownConsole_;
   ConsoleDevice& console_;
   bool waitedForKey_ = false;
+  bool brokeIn_ = false;  // a control event was taken
   FolderMutex folderMutex_;
 };
 

@@ -265,5 +265,16 @@ TEST_F(WindowsPlatformTest, NoPauseWithOthersOnTheConsoleOrAfterTheKeyPrompt) {
   EXPECT_EQ(console.output, "");
 }
 
+TEST_F(WindowsPlatformTest, NoPauseAfterAControlEventStoppedTheRun) {
+  console.processes = 1;
+  console.inputs = {ConsoleDevice::Input::kKeyPress};
+  EXPECT_EQ(platform->TakeBreakEvent(), 0);
+  ControlEvents::Record(CTRL_C_EVENT);
+  EXPECT_EQ(platform->TakeBreakEvent(), 2);
+  platform->PauseIfAlone();
+  EXPECT_EQ(console.inputsTaken, 0);
+  EXPECT_EQ(console.output, "");
+}
+
 }  // namespace
 }  // namespace cartrix::host
