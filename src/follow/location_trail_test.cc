@@ -65,9 +65,12 @@ TEST(LocationTrail, KeepsTheLast64InOrder) {
   LocationTrail trail;
   EXPECT_EQ(trail.size(), 0u);
   for (int i = 1; i <= 200; ++i) {
-    const std::string line = "(" + std::to_string(i) + ")[x] Your location is ...  " +
-                             (i % 2 == 0 ? "Your orientation is " + std::to_string(i) + ".5, x"
-                                         : std::string("no heading"));
+    // Built piece by piece: GCC 12 warns falsely (-Wrestrict) about the sum.
+    std::string line = "(";
+    line.append(std::to_string(i)).append(")[x] Your location is ...  ");
+    if (i % 2 == 0) {
+      line.append("Your orientation is ").append(std::to_string(i)).append(".5, x");
+    }
     trail.Record(line, interpreter::MapPoint{double(i), double(-i), double(2 * i)});
     const std::size_t expected = i < 64 ? static_cast<std::size_t>(i) : 64;
     ASSERT_EQ(trail.size(), expected);
