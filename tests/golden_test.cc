@@ -65,6 +65,9 @@ std::string Report(std::string_view text) {
          std::string(kAddressMask) + "\r\n";
 }
 
+const std::string kHelpStatusLine =
+    "Exit statuses and what to do: EXIT STATUS in man cartrix or cartrix.txt\r\n";
+
 const std::string kRenameRefused = "ERROR! LFNRen Function did not complete successfully.\r\n";
 
 const std::string kUsage =
@@ -555,7 +558,7 @@ std::vector<GoldenCase> CommandLineCases() {
       {"UsageWithoutArguments", with({}, kUsage, 0), {}},
       {"UsageForQuestionMark", with({"/?"}, kUsage, 0), {}},
       {"UsageForBlanksOnly", with({"   "}, kUsage, 0), {}},
-      {"HelpShowsTheUsage", with({"--help"}, kUsage, 0), {}},
+      {"HelpShowsTheUsage", with({"--help"}, kUsage + kHelpStatusLine, 0), {}},
       {"VersionLine", with({"--version"}, "cartrix " CARTRIX_VERSION "\r\n", 0), {}},
       // Only the two words exactly as typed and alone; anything else names a
       // log.

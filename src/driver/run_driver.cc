@@ -53,6 +53,10 @@ bool StartUp(RunState& run) {
       CheckBreak(run.host);
       run.host.console.PrintLine(line);
     }
+    if (typed == "--help") {
+      CheckBreak(run.host);
+      run.host.console.PrintLine(kHelpStatusLine);
+    }
     return false;
   }
   if (run.hostVersion.value() >= 4) {

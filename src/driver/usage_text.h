@@ -1,4 +1,4 @@
-// The usage text shown when no log is named.
+// The usage text shown when no log is named, and what --help adds to it.
 #pragma once
 
 #include <array>
@@ -20,5 +20,9 @@ inline constexpr std::array<std::string_view, 12> kUsageText = {
     "   to create a bounding box (at the next 1000 bound) around the zone map. ",
     " NOTE: Requires 32-bit OS supporting Long File Names!",
 };
+
+// The last line of --help: where the exit statuses are explained.
+inline constexpr std::string_view kHelpStatusLine =
+    "Exit statuses and what to do: EXIT STATUS in man cartrix or cartrix.txt";
 
 }  // namespace cartrix::driver
