@@ -27,7 +27,8 @@ void PrintTo(const MarkerCase& marker, std::ostream* os) {
 
 // A case is named by its place in the table and the words of its line.
 std::string MarkerCaseName(const testing::TestParamInfo<MarkerCase>& info) {
-  std::string name = (info.index < 10 ? "0" : "") + std::to_string(info.index);
+  std::string name(info.index < 10 ? 1 : 0, '0');
+  name += std::to_string(info.index);
   std::string_view line = info.param.line;
   if (line.starts_with("(1)[T] ")) line.remove_prefix(7);
   bool gap = true;
