@@ -14,4 +14,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# cartrix-svg draws with the header-only parts of Anti-Grain Geometry and stb,
+# taken from the Debian packages' own folders (libagg-dev, libstb-dev): those
+# folders hold nothing but these libraries' headers. The host's include
+# folder itself is never searched, since glibc's headers would come in.
+set(CARTRIX_AGG_INCLUDE_DIR /usr/include/agg2 CACHE PATH "Folder of the Anti-Grain Geometry headers")
+set(CARTRIX_STB_INCLUDE_DIR /usr/include/stb CACHE PATH "Folder of the stb headers")
+
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -14,6 +14,8 @@ using mapfile::ReadNumber;
 const char kHelpText[] =
     "Usage: cartrix-svg [OPTION]... ZONEFILE...\n"
     "  or:  cartrix-svg [OPTION]... --all [FOLDER]\n"
+    "  or:  cartrix-svg --eq2=NAME [--levels=H1,H2,...] [OPTION]... ZONEFILE\n"
+    "  or:  cartrix-svg --eq2=NAME --pack=PNG [OPTION]...\n"
     "Draw Cartrix zone files (L and P map records) as SVG pictures: NAME.svg\n"
     "beside each NAME.txt, north up and east to the right.\n"
     "\n"
@@ -74,12 +76,70 @@ std::string ParseSize(std::string_view value, RenderSettings& render) {
   return "";
 }
 
+bool IsGameMapOption(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"eq2",        "levels", "image",     "dds",
+                                                "background", "font",   "output-dir", "pack"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+std::string ParseGameMapOption(const std::string& name, std::string_view value,
+                               GameMapOptions& gameMap, std::vector<std::string>& given) {
+  given.push_back("--" + name);
+  if (name == "eq2") return ParseGameMapName(value, gameMap);
+  if (name == "levels") return ParseLevels(value, gameMap);
+  if (name == "image") return ParseImageSize(value, gameMap);
+  if (name == "dds") return ParseDdsFormat(value, gameMap);
+  if (name == "background") return ParseBackground(value, gameMap);
+  if (value.empty()) return "option '--" + name + "' wants a value";
+  if (name == "font") {
+    gameMap.font = value;
+  } else if (name == "output-dir") {
+    gameMap.outputDir = value;
+  } else {
+    gameMap.pack = value;
+  }
+  return "";
+}
+
+// The rules between --eq2, its options and the others.
+std::string CheckGameMapOptions(bool eq2, const std::vector<std::string>& given,
+                                const std::vector<std::string>& refused,
+                                const GameMapOptions& gameMap,
+                                const std::vector<std::string>& operands) {
+  if (!eq2) return given.front() + " goes with --eq2 only";
+  if (!refused.empty()) {
+    const std::string& option = refused.front();
+    const char* why = option == "--height"  ? "--levels divides a zone by height"
+                      : option == "--size"  ? "--image gives the size"
+                      : option == "--all"   ? "it draws one zone file"
+                      : option == "-o"      ? "--output-dir names the folder"
+                                            : "the game's map faces north up";
+    return option + " does not go with --eq2: " + why;
+  }
+  if (!gameMap.background && gameMap.format == DdsFormat::kDxt1) {
+    return "--background=none wants --dds=dxt5 or --dds=rgba: DXT1 keeps no transparency";
+  }
+  if (gameMap.pack) {
+    if (!operands.empty()) return "--pack takes no zone file: it packs the PNG it names";
+    return "";
+  }
+  if (operands.size() != 1) {
+    return operands.empty() ? "--eq2 wants the zone file to draw"
+                            : "--eq2 draws one zone file, and " + std::to_string(operands.size()) +
+                                  " are given";
+  }
+  return "";
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   ParsedCommandLine parsed;
   Options& options = parsed.options;
   std::string& error = parsed.error;
+  GameMapOptions gameMap;
+  std::vector<std::string> given;  // the game map options given, by name
+  std::vector<std::string> refused;  // options that do not go with --eq2
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
     const std::string& arg = args[i];
@@ -107,7 +167,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::size_t equals = arg.find('=');
     const std::string name =
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    static constexpr std::string_view kValued[] = {"output", "height", "size"};
+    static constexpr std::string_view kValued[] = {
+        "output", "height", "size",       "eq2",  "levels",     "image",
+        "dds",    "font",   "background", "pack", "output-dir"};
     static constexpr std::string_view kFlags[] = {"help",   "version",   "all",    "force",
                                                   "strict", "no-labels", "flip-x", "flip-y"};
     const bool takesValue =
@@ -130,17 +192,22 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       error = "option '--" + name + "' takes no value";
       continue;
     }
-    if (name == "output") {
+    if (IsGameMapOption(name)) {
+      error = ParseGameMapOption(name, *value, gameMap, given);
+    } else if (name == "output") {
       options.output = *value;
     } else if (name == "height") {
+      refused.push_back("--height");
       error = ParseHeight(*value, options.render);
     } else if (name == "size") {
+      refused.push_back("--size");
       error = ParseSize(*value, options.render);
     } else if (name == "help") {
       options.help = true;
     } else if (name == "version") {
       options.version = true;
     } else if (name == "all") {
+      refused.push_back("--all");
       options.all = true;
     } else if (name == "force") {
       options.force = true;
@@ -149,12 +216,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "no-labels") {
       options.render.labels = false;
     } else if (name == "flip-x") {
+      refused.push_back("--flip-x");
       options.render.facing.flipX = true;
     } else if (name == "flip-y") {
+      refused.push_back("--flip-y");
       options.render.facing.flipY = true;
     }
   }
   if (!error.empty() || options.help || options.version) return parsed;
+  const bool eq2 = std::find(given.begin(), given.end(), "--eq2") != given.end();
+  if (eq2 || !given.empty()) {
+    if (options.output) refused.push_back("-o");
+    error = CheckGameMapOptions(eq2, given, refused, gameMap, options.operands);
+    if (error.empty() && eq2) options.gameMap = std::move(gameMap);
+    return parsed;
+  }
   if (options.all) {
     if (options.operands.size() > 1) {
       error = "--all takes one folder";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game_map_options.h"
 #include "render_map.h"
 
 namespace cartrix::svg {
@@ -19,6 +20,8 @@ struct Options {
   bool strict = false;
   std::optional<std::string> output;  // -o; "-" is standard output
   RenderSettings render;
+  // --eq2: game map images and map style entries instead of a picture.
+  std::optional<GameMapOptions> gameMap;
   // The zone files; with --all, the folder (at most one, "." when none).
   std::vector<std::string> operands;
 };

@@ -16,6 +16,15 @@ constexpr std::string_view kCheckTail = " -->\n";
 constexpr std::size_t kHashDigits = 16;
 constexpr std::size_t kCheckSize = kCheckLead.size() + kHashDigits + kCheckTail.size();
 
+std::string CheckComment(std::uint64_t hash) {
+  std::string comment(kCheckLead);
+  comment += HashDigits(hash);
+  comment += kCheckTail;
+  return comment;
+}
+
+}  // namespace
+
 std::uint64_t AddToHash(std::uint64_t hash, std::string_view bytes) {
   for (const char c : bytes) {
     hash ^= static_cast<unsigned char>(c);
@@ -24,18 +33,13 @@ std::uint64_t AddToHash(std::uint64_t hash, std::string_view bytes) {
   return hash;
 }
 
-std::string CheckComment(std::uint64_t hash) {
-  char digits[kHashDigits];
+std::string HashDigits(std::uint64_t hash) {
+  std::string digits(kHashDigits, '0');
   for (std::size_t i = 0; i < kHashDigits; ++i) {
     digits[kHashDigits - 1 - i] = "0123456789abcdef"[(hash >> (4 * i)) & 15];
   }
-  std::string comment(kCheckLead);
-  comment.append(digits, kHashDigits);
-  comment += kCheckTail;
-  return comment;
+  return digits;
 }
-
-}  // namespace
 
 void OutputSink::Flush() {
   hash_ = AddToHash(hash_, buffer_);
@@ -60,7 +64,7 @@ bool IsOwnUnchangedFile(const fs::path& file) {
   if (size < static_cast<std::streamoff>(kCheckSize)) return false;
   const std::streamoff body = size - static_cast<std::streamoff>(kCheckSize);
   stream.seekg(0);
-  std::uint64_t hash = 0xcbf29ce484222325u;
+  std::uint64_t hash = kHashStart;
   std::string block(64 * 1024, '\0');
   for (std::streamoff left = body; left > 0;) {
     const auto piece = static_cast<std::streamsize>(
@@ -74,6 +78,34 @@ bool IsOwnUnchangedFile(const fs::path& file) {
   return tail == CheckComment(hash);
 }
 
+namespace {
+
+// Writes a temporary file beside target with write(stream) and puts it in
+// target's place; false (and no temporary file left) when anything failed.
+bool WriteThroughTemporary(const fs::path& target,
+                           const std::function<bool(std::ostream& stream)>& write) {
+  fs::path temporary = target;
+  temporary += ".cartrix-svg-tmp";
+  bool written = false;
+  {
+    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+    if (stream) {
+      written = write(stream);
+      stream.close();
+      written = written && !stream.fail();
+    }
+  }
+  std::error_code error;
+  if (written) {
+    fs::rename(temporary, target, error);
+    if (!error) return true;
+  }
+  fs::remove(temporary, error);
+  return false;
+}
+
+}  // namespace
+
 WriteOutcome WriteFileSafely(const fs::path& target, bool force,
                              const std::function<bool(OutputSink& sink)>& write) {
   std::error_code error;
@@ -82,24 +114,18 @@ WriteOutcome WriteFileSafely(const fs::path& target, bool force,
     if (!fs::is_regular_file(status)) return WriteOutcome::kFailed;
     if (!force && !IsOwnUnchangedFile(target)) return WriteOutcome::kNotOurs;
   }
-  fs::path temporary = target;
-  temporary += ".cartrix-svg-tmp";
-  bool written = false;
-  {
-    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-    if (stream) {
-      OutputSink sink(stream);
-      written = write(sink) && sink.Finish();
-      stream.close();
-      written = written && !stream.fail();
-    }
-  }
-  if (written) {
-    fs::rename(temporary, target, error);
-    if (!error) return WriteOutcome::kWritten;
-  }
-  fs::remove(temporary, error);
-  return WriteOutcome::kFailed;
+  const bool written = WriteThroughTemporary(target, [&](std::ostream& stream) {
+    OutputSink sink(stream);
+    return write(sink) && sink.Finish();
+  });
+  return written ? WriteOutcome::kWritten : WriteOutcome::kFailed;
+}
+
+bool ReplaceFile(const fs::path& target, std::string_view bytes) {
+  return WriteThroughTemporary(target, [&](std::ostream& stream) {
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return true;
+  });
 }
 
 }  // namespace cartrix::svg

@@ -12,6 +12,12 @@
 
 namespace cartrix::svg {
 
+// The hash that marks files this tool wrote: FNV-1a, 64 bits, started at
+// kHashStart and written as 16 lower-case hex digits.
+inline constexpr std::uint64_t kHashStart = 0xcbf29ce484222325u;
+std::uint64_t AddToHash(std::uint64_t hash, std::string_view bytes);
+std::string HashDigits(std::uint64_t hash);
+
 // Collects text in a buffer and hands it to a stream in large pieces. Finish
 // ends the text with the check comment: a last line holding a hash of every
 // byte before it, so that a later run can tell a file it wrote, unchanged,
@@ -38,7 +44,7 @@ class OutputSink {
 
   std::ostream& stream_;
   std::string buffer_;
-  std::uint64_t hash_ = 0xcbf29ce484222325u;  // FNV-1a, 64 bits
+  std::uint64_t hash_ = kHashStart;
 };
 
 // The program's name and version, as --version shows them.
@@ -62,5 +68,9 @@ enum class WriteOutcome { kWritten, kNotOurs, kFailed };
 // not produce the text; the temporary file is then removed (kFailed).
 WriteOutcome WriteFileSafely(const std::filesystem::path& target, bool force,
                              const std::function<bool(OutputSink& sink)>& write);
+
+// Puts bytes in target's place through a temporary file beside it, whatever
+// target holds; false when that failed (target is then as it was).
+bool ReplaceFile(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace cartrix::svg

@@ -27,6 +27,12 @@ bool LabelInBand(const RenderSettings& settings, const MapRecord& record) {
 
 }  // namespace
 
+std::string DescribeSkippedLines(std::uint64_t lines, std::uint64_t first) {
+  const std::string count = lines == 1 ? "1 line is not a map record"
+                                       : std::to_string(lines) + " lines are not map records";
+  return count + " (the first is line " + std::to_string(first) + ")";
+}
+
 bool SurveyMap(const std::filesystem::path& file, const RenderSettings& settings,
                MapSurvey& survey) {
   survey = MapSurvey();

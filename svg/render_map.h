@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "mapfile/picture_frame.h"
@@ -38,6 +39,10 @@ struct MapSurvey {
   std::uint64_t firstSkippedLine = 0;
   Bounds bounds;  // of every record, whatever the band
 };
+
+// The warning's words for lines that are no map records: "1 line is not a
+// map record (the first is line 3)".
+std::string DescribeSkippedLines(std::uint64_t lines, std::uint64_t first);
 
 // The first reading; false when the file cannot be read.
 bool SurveyMap(const std::filesystem::path& file, const RenderSettings& settings,

@@ -13,16 +13,6 @@ using mapfile::AppendAsUtf8;
 using mapfile::AppendFixed;
 using mapfile::AppendXmlEscaped;
 
-namespace {
-
-constexpr double kStrokePixels = 1.5;
-constexpr double kDotPixels = 2.5;
-constexpr double kFontPixels[3] = {12, 16, 20};
-constexpr double kHaloShare = 0.25;  // of the font size
-constexpr int kPointsPerLine = 10;
-// Pixels are written to a hundredth.
-constexpr int kDecimals = 2;
-
 void AppendColour(std::string& out, const Colour& colour) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '#';
@@ -37,6 +27,16 @@ void AppendText(std::string& out, std::string_view bytes) {
   AppendAsUtf8(utf8, bytes);
   AppendXmlEscaped(out, utf8);
 }
+
+namespace {
+
+constexpr double kStrokePixels = 1.5;
+constexpr double kDotPixels = 2.5;
+constexpr double kFontPixels[3] = {12, 16, 20};
+constexpr double kHaloShare = 0.25;  // of the font size
+constexpr int kPointsPerLine = 10;
+// Pixels are written to a hundredth.
+constexpr int kDecimals = 2;
 
 // A dark halo behind light text, a light one behind dark text.
 Colour HaloFor(const Colour& colour) {

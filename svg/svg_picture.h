@@ -2,6 +2,7 @@
 // polylines of the segments and the labels, written as they stream by.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "mapfile/map_record.h"
@@ -13,6 +14,11 @@ namespace cartrix::svg {
 
 using mapfile::Colour;
 using mapfile::PictureFrame;
+
+// Appends a colour as "#rrggbb".
+void AppendColour(std::string& out, const Colour& colour);
+// Appends label or name bytes as escaped UTF-8 text.
+void AppendText(std::string& out, std::string_view bytes);
 
 // The colour behind the drawing.
 inline constexpr Colour kBackground = {0xe8, 0xe4, 0xd8};

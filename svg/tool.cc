@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "game_map_run.h"
 #include "index_page.h"
 #include "mapfile/maps_folder.h"
 #include "options.h"
@@ -112,16 +113,12 @@ class Run {
     }
     if (mapsOnly && survey.records == 0) return false;
     if (survey.skippedLines == 0) return true;
-    const std::string lines = survey.skippedLines == 1 ? "1 line is not a map record"
-                                                       : std::to_string(survey.skippedLines) +
-                                                             " lines are not map records";
-    const std::string first =
-        " (the first is line " + std::to_string(survey.firstSkippedLine) + ")";
+    const std::string lines = DescribeSkippedLines(survey.skippedLines, survey.firstSkippedLine);
     if (options_.strict) {
-      Fail(shown, lines + first + ": no picture made (--strict)");
+      Fail(shown, lines + ": no picture made (--strict)");
       return false;
     }
-    err_ << "cartrix-svg: " << shown << ": warning: " << lines << first << ", skipped\n";
+    err_ << "cartrix-svg: " << shown << ": warning: " << lines << ", skipped\n";
     return true;
   }
 
@@ -192,6 +189,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     out.flush();
     return kStatusDone;
   }
+  if (options.gameMap) return RunGameMaps(options, err);
   Run run(options, out, err);
   if (options.all) {
     run.DrawFolder();

@@ -25,18 +25,6 @@ using cartrix::tests::ReadBytes;
 using cartrix::tests::RunProgram;
 using cartrix::tests::ScratchFolder;
 
-// The full path of a program on PATH.
-std::optional<std::string> FindTool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const fs::path candidate = fs::path(folder.empty() ? "." : folder) / name;
-    std::error_code error;
-    if (fs::is_regular_file(candidate, error)) return candidate.string();
-  }
-  return std::nullopt;
-}
-
 struct Rgb {
   int red = 0;
   int green = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ std::filesystem::path FixtureFolder(const std::string& name);
 // The zone files cartrix makes from the bundled sample log, as its own
 // golden tests keep them.
 Entries SampleZoneFiles();
+
+// The full path of a program on PATH.
+std::optional<std::string> FindTool(const std::string& name);
 
 // The path of a file of the source tree, from its relative name.
 std::filesystem::path SourceFile(const std::string& relative);
