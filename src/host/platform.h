@@ -5,6 +5,7 @@
 // tests may stand a fake in its place.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,22 @@ enum class HostError {
 enum class Access { kReadOnly, kWriteOnly, kReadWrite };
 
 using FileHandle = int;
+
+// What the host tells of a file: which file it is (its volume and its number
+// there, the same through every name and handle that reaches it, and kept by
+// a rename), its size, and whether it is a file of a disk rather than a pipe,
+// a fifo, a terminal or another device. Only a file of a disk has an identity
+// and a size.
+struct FileFacts {
+  std::uint64_t volume = 0;
+  std::uint64_t fileId = 0;
+  std::uint64_t size = 0;
+  bool onDisk = false;
+
+  bool SameFile(const FileFacts& other) const {
+    return onDisk && other.onDisk && volume == other.volume && fileId == other.fileId;
+  }
+};
 
 class Platform {
  public:
@@ -88,6 +105,33 @@ class Platform {
   // Sets the length of the file to its current position.
   virtual HostError CutAtPosition(FileHandle handle) = 0;
   virtual HostError Close(FileHandle handle) = 0;
+
+  // Services that a run which resumes its work needs; a host that does not
+  // offer one refuses it with kOther.
+  // The facts of an open file, and of the file a DOS name designates
+  // (kFileNotFound when there is none).
+  virtual HostError FactsOf(FileHandle /*handle*/, FileFacts* /*facts*/) {
+    return HostError::kOther;
+  }
+  virtual HostError FactsAt(std::string_view /*dosName*/, FileFacts* /*facts*/) {
+    return HostError::kOther;
+  }
+  // Returns once the bytes written to the file have reached the disk.
+  virtual HostError FlushToDisk(FileHandle /*handle*/) { return HostError::kOther; }
+  // Gives the file oldName the name newName in one step, replacing a file of
+  // that name: afterwards newName is either the old file or the moved one,
+  // whenever the process or the machine stops. Both are DOS names of one
+  // folder. Where another program holds a file for a moment, the host tries
+  // again for a while before it refuses.
+  virtual HostError RenameReplacing(std::string_view /*oldDosName*/,
+                                    std::string_view /*newDosName*/) {
+    return HostError::kOther;
+  }
+  // Removes the file a DOS name designates.
+  virtual HostError Delete(std::string_view /*dosName*/) { return HostError::kOther; }
+  // Waits for the given time; ends early with kInterrupted when a break event
+  // comes in (the event stays for TakeBreakEvent).
+  virtual HostError Wait(std::chrono::milliseconds /*time*/) { return HostError::kOther; }
 
   // Long names. ShortPath gives the absolute short path of an existing file
   // or directory given by a long or short name (letter case not minded);

@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "host/names/host_version.h"
 #include "host/posix/errno_map.h"
@@ -99,6 +101,27 @@ HostError Transfer(Call call, std::size_t* got) {
   }
   *got = n < 0 ? 0 : static_cast<std::size_t>(n);
   return n < 0 ? HostErrorOf(errno) : HostError::kNone;
+}
+
+FileFacts FactsOfStatus(const struct stat& status) {
+  FileFacts facts;
+  facts.onDisk = S_ISREG(status.st_mode);
+  if (facts.onDisk) {
+    facts.volume = static_cast<std::uint64_t>(status.st_dev);
+    facts.fileId = static_cast<std::uint64_t>(status.st_ino);
+    facts.size = static_cast<std::uint64_t>(status.st_size);
+  }
+  return facts;
+}
+
+// Flushes a directory's entries to the disk, through a descriptor of its own
+// (the view's may be O_PATH ones, which cannot be flushed).
+void FlushDirectory(int dirFd) {
+  const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
 }
 
 }  // namespace
@@ -211,6 +234,96 @@ HostError PosixPlatform::Close(FileHandle handle) {
   // On Linux the descriptor is gone even when close reports EINTR.
   if (::close(handle) != 0 && errno != EINTR) return HostErrorOf(errno);
   return HostError::kNone;
+}
+
+HostError PosixPlatform::FactsOf(FileHandle handle, FileFacts* facts) {
+  struct stat status;
+  if (::fstat(handle, &status) != 0) return HostErrorOf(errno);
+  *facts = FactsOfStatus(status);
+  return HostError::kNone;
+}
+
+HostError PosixPlatform::FindExisting(std::string_view dosName, DosView::Target* target,
+                                      std::string* entry) {
+  if (const HostError error = view_.ResolveDosName(dosName, target); error != HostError::kNone) {
+    return error;
+  }
+  if (target->leaf.empty()) return HostError::kAccessDenied;  // a directory
+  const std::optional<std::string> found = view_.FindEntry(target->directory.get(), target->leaf);
+  if (!found) return HostError::kFileNotFound;
+  *entry = *found;
+  return HostError::kNone;
+}
+
+HostError PosixPlatform::FactsAt(std::string_view dosName, FileFacts* facts) {
+  DosView::Target target;
+  std::string entry;
+  if (const HostError error = FindExisting(dosName, &target, &entry); error != HostError::kNone) {
+    return error;
+  }
+  struct stat status;
+  if (::fstatat(target.directory.get(), entry.c_str(), &status, 0) != 0) return HostErrorOf(errno);
+  *facts = FactsOfStatus(status);
+  return HostError::kNone;
+}
+
+HostError PosixPlatform::FlushToDisk(FileHandle handle) {
+  while (::fsync(handle) != 0) {
+    if (errno != EINTR) return HostErrorOf(errno);
+  }
+  return HostError::kNone;
+}
+
+// The new name keeps the letter case of an entry it replaces, and its own
+// otherwise. The directories' entries are flushed after the move, so that
+// the new name survives a stop of the machine.
+HostError PosixPlatform::RenameReplacing(std::string_view oldDosName, std::string_view newDosName) {
+  DosView::Target from;
+  std::string fromEntry;
+  if (const HostError error = FindExisting(oldDosName, &from, &fromEntry);
+      error != HostError::kNone) {
+    return error;
+  }
+  DosView::Target to;
+  if (const HostError error = view_.ResolveDosName(newDosName, &to); error != HostError::kNone) {
+    return error;
+  }
+  if (to.leaf.empty()) return HostError::kAccessDenied;
+  const std::string toEntry = view_.FindEntry(to.directory.get(), to.leaf).value_or(to.leaf);
+  if (::renameat(from.directory.get(), fromEntry.c_str(), to.directory.get(), toEntry.c_str()) !=
+      0) {
+    return HostErrorOf(errno);
+  }
+  view_.Changed(from.directory.get());
+  view_.Changed(to.directory.get());
+  FlushDirectory(to.directory.get());
+  return HostError::kNone;
+}
+
+HostError PosixPlatform::Delete(std::string_view dosName) {
+  DosView::Target target;
+  std::string entry;
+  if (const HostError error = FindExisting(dosName, &target, &entry); error != HostError::kNone) {
+    return error;
+  }
+  if (::unlinkat(target.directory.get(), entry.c_str(), 0) != 0) return HostErrorOf(errno);
+  view_.Changed(target.directory.get());
+  return HostError::kNone;
+}
+
+// A poll of the break signals' wake for the time, so that a stop ends the
+// wait at once.
+HostError PosixPlatform::Wait(std::chrono::milliseconds time) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + time;
+  for (;;) {
+    if (BreakSignals::Pending()) return HostError::kInterrupted;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) return HostError::kNone;
+    pollfd wake = {BreakSignals::WakeFd(), POLLIN, 0};
+    const int ready = ::poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(left.count()));
+    if (ready > 0) BreakSignals::Drain();
+  }
 }
 
 std::optional<std::string> PosixPlatform::ShortPath(std::string_view name) {

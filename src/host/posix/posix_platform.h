@@ -42,6 +42,12 @@ class PosixPlatform final : public Platform {
                  std::uint64_t* position) override;
   HostError CutAtPosition(FileHandle handle) override;
   HostError Close(FileHandle handle) override;
+  HostError FactsOf(FileHandle handle, FileFacts* facts) override;
+  HostError FactsAt(std::string_view dosName, FileFacts* facts) override;
+  HostError FlushToDisk(FileHandle handle) override;
+  HostError RenameReplacing(std::string_view oldDosName, std::string_view newDosName) override;
+  HostError Delete(std::string_view dosName) override;
+  HostError Wait(std::chrono::milliseconds time) override;
 
   std::optional<std::string> ShortPath(std::string_view name) override;
   bool RenameLong(std::string_view oldName, std::string_view newName) override;
@@ -57,6 +63,10 @@ class PosixPlatform final : public Platform {
   const DosView& view() const { return view_; }
 
  private:
+  // The entry a DOS name designates, found in its directory as an open
+  // would find it; kFileNotFound when there is none.
+  HostError FindExisting(std::string_view dosName, DosView::Target* target, std::string* entry);
+
   std::string commandTail_;
   std::vector<std::string> environment_;
   DosView view_;

@@ -529,5 +529,122 @@ TEST_F(InTempDir, TheWorkingFolderIsHeldByOneRunAtATime) {
   platform->UnlockWorkingFolder();
 }
 
+// Identity and size: the same through a link in another letter case, through
+// the file's alias and through a handle; kept by a rename, another for another file; a
+// fifo is no file of a disk; a missing name and a missing directory.
+TEST_F(InTempDir, FactsTellWhichFileItIsAndItsSize) {
+  temp.MakeFile("Forest Ruins 4.txt", "12345");
+  temp.MakeFile("b.txt", "");
+  ASSERT_EQ(::symlink("Forest Ruins 4.txt", "Qeynos.txt"), 0);
+  ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
+  Start();
+  FileFacts byName, byAlias, byHandle, other;
+  ASSERT_EQ(platform->FactsAt(Dos("qeynos.txt"), &byName), HostError::kNone);
+  const std::string alias = platform->ShortPath("forest ruins 4.txt").value_or("");
+  ASSERT_EQ(platform->FactsAt(alias, &byAlias), HostError::kNone);
+  FileHandle handle;
+  ASSERT_EQ(platform->Open(alias, Access::kReadWrite, &handle), HostError::kNone);
+  ASSERT_EQ(platform->FactsOf(handle, &byHandle), HostError::kNone);
+  EXPECT_TRUE(byName.onDisk);
+  EXPECT_EQ(byName.size, 5u);
+  EXPECT_TRUE(byName.SameFile(byAlias));
+  EXPECT_TRUE(byName.SameFile(byHandle));
+  ASSERT_EQ(platform->FactsAt(Dos("b.txt"), &other), HostError::kNone);
+  EXPECT_FALSE(byName.SameFile(other));
+  EXPECT_EQ(other.size, 0u);
+
+  std::uint64_t end = 0;
+  ASSERT_EQ(platform->Seek(handle, 0, true, &end), HostError::kNone);
+  std::size_t written = 0;
+  ASSERT_EQ(platform->Write(handle, "678", 3, &written), HostError::kNone);
+  ASSERT_EQ(platform->FactsOf(handle, &byHandle), HostError::kNone);
+  EXPECT_EQ(byHandle.size, 8u);
+  EXPECT_EQ(platform->FlushToDisk(handle), HostError::kNone);
+  EXPECT_EQ(platform->Close(handle), HostError::kNone);
+
+  FileFacts fifo;
+  ASSERT_EQ(platform->FactsAt(Dos("pipe"), &fifo), HostError::kNone);
+  EXPECT_FALSE(fifo.onDisk);
+  EXPECT_FALSE(fifo.SameFile(fifo));
+  FileFacts none;
+  EXPECT_EQ(platform->FactsAt(Dos("missing.txt"), &none), HostError::kFileNotFound);
+  EXPECT_EQ(platform->FactsAt(Dos("nodir\\x.txt"), &none), HostError::kPathNotFound);
+}
+
+// A rename that replaces: the moved file keeps its identity and bytes under
+// the new name, the old name is gone, and an existing target is replaced
+// (in the target's letter case). A missing source changes nothing.
+TEST_F(InTempDir, RenameReplacingMovesTheFileOverTheOld) {
+  temp.MakeFile("CARTRIX.NEW", "new");
+  temp.MakeFile("cartrix.dat", "old");
+  Start();
+  FileFacts moving;
+  ASSERT_EQ(platform->FactsAt(Dos("cartrix.new"), &moving), HostError::kNone);
+  EXPECT_EQ(platform->RenameReplacing(Dos("cartrix.new"), Dos("CARTRIX.DAT")), HostError::kNone);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"cartrix.dat"});
+  EXPECT_EQ(temp.Contents("cartrix.dat"), "new");
+  FileFacts moved;
+  ASSERT_EQ(platform->FactsAt(Dos("cartrix.dat"), &moved), HostError::kNone);
+  EXPECT_TRUE(moved.SameFile(moving));
+
+  // Without a target, the new name as given; the view sees both changes.
+  EXPECT_EQ(platform->RenameReplacing(Dos("cartrix.dat"), Dos("other.dat")), HostError::kNone);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"OTHER.DAT"});
+  FileHandle handle;
+  EXPECT_EQ(platform->Open(Dos("other.dat"), Access::kReadOnly, &handle), HostError::kNone);
+  EXPECT_EQ(platform->Close(handle), HostError::kNone);
+  EXPECT_EQ(platform->Open(Dos("cartrix.dat"), Access::kReadOnly, &handle),
+            HostError::kFileNotFound);
+
+  EXPECT_EQ(platform->RenameReplacing(Dos("gone.dat"), Dos("other.dat")), HostError::kFileNotFound);
+  EXPECT_EQ(temp.Contents("OTHER.DAT"), "new");
+}
+
+// Delete removes the entry a DOS name designates, found by letter case and
+// alias; a handle open on it reads on; a missing name is kFileNotFound.
+TEST_F(InTempDir, DeleteRemovesTheFileItsNameDesignates) {
+  temp.MakeFile("Forest Ruins 4.txt", "AB");
+  temp.MakeFile("keep.txt", "K");
+  Start();
+  FileHandle handle;
+  const std::string alias = *platform->ShortPath("forest ruins 4.txt");
+  ASSERT_EQ(platform->Open(alias, Access::kReadOnly, &handle), HostError::kNone);
+  EXPECT_EQ(platform->Delete(alias), HostError::kNone);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"keep.txt"});
+  char bytes[4];
+  std::size_t got = 0;
+  EXPECT_EQ(platform->Read(handle, bytes, sizeof bytes, &got), HostError::kNone);
+  EXPECT_EQ(std::string(bytes, got), "AB");
+  EXPECT_EQ(platform->Close(handle), HostError::kNone);
+  EXPECT_EQ(platform->Delete(alias), HostError::kFileNotFound);
+  EXPECT_FALSE(platform->ShortPath("forest ruins 4.txt").has_value());
+}
+
+// The timed wait lasts its time, and ends at once when a break signal comes
+// in, also one sent while it waits; the event stays for TakeBreakEvent.
+TEST(PosixPlatform, TimedWaitLastsItsTimeOrEndsAtABreak) {
+  PosixPlatform platform = MakePlatform();
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(platform.Wait(std::chrono::milliseconds(120)), HostError::kNone);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(120));
+
+  ASSERT_EQ(std::raise(SIGINT), 0);
+  start = Clock::now();
+  EXPECT_EQ(platform.Wait(std::chrono::seconds(20)), HostError::kInterrupted);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(platform.TakeBreakEvent(), SIGINT);
+
+  std::thread signaller([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(::getpid(), SIGTERM);
+  });
+  start = Clock::now();
+  EXPECT_EQ(platform.Wait(std::chrono::seconds(20)), HostError::kInterrupted);
+  signaller.join();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(platform.TakeBreakEvent(), SIGTERM);
+}
+
 }  // namespace
 }  // namespace cartrix::host

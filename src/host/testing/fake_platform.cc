@@ -56,10 +56,46 @@ std::string FakePlatform::Key(std::string_view name) const {
   return key;
 }
 
+std::shared_ptr<FakePlatform::File> FakePlatform::NewFile() {
+  auto file = std::make_shared<File>();
+  file->id = nextId_++;
+  return file;
+}
+
+bool FakePlatform::Live() {
+  if (crashed_) return false;
+  if (crashAt_ >= 0 && callsMade_ >= crashAt_) {
+    crashed_ = true;
+    folderHeld = false;
+    log.emplace_back("Crash");
+    throw Crash{};
+  }
+  ++callsMade_;
+  return true;
+}
+
+void FakePlatform::Restart() {
+  crashed_ = false;
+  crashAt_ = -1;
+  handles_.clear();
+  folderHeld = false;
+}
+
 void FakePlatform::SetFile(std::string_view dosName, std::string_view bytes) {
   const std::string key = Key(dosName);
   AddDirectory(Parent(key));
-  files_[key].bytes = std::string(bytes);
+  std::shared_ptr<File>& file = files_[key];
+  if (!file) file = NewFile();
+  file->bytes = std::string(bytes);
+}
+
+void FakePlatform::NewIdentity(std::string_view dosName) {
+  std::shared_ptr<File>& file = files_.at(Key(dosName));
+  std::shared_ptr<File> copy = NewFile();
+  const std::uint64_t id = copy->id;
+  *copy = *file;
+  copy->id = id;
+  file = std::move(copy);
 }
 
 void FakePlatform::AddDirectory(std::string_view dosName) {
@@ -70,7 +106,7 @@ void FakePlatform::AddDirectory(std::string_view dosName) {
 }
 
 void FakePlatform::SetPermissions(std::string_view dosName, bool mayRead, bool mayWrite) {
-  File& file = files_.at(Key(dosName));  // the file must have been set
+  File& file = *files_.at(Key(dosName));  // the file must have been set
   file.mayRead = mayRead;
   file.mayWrite = mayWrite;
 }
@@ -81,7 +117,7 @@ bool FakePlatform::HasFile(std::string_view dosName) const {
 
 std::string FakePlatform::Contents(std::string_view dosName) const {
   const auto file = files_.find(Key(dosName));
-  return file == files_.end() ? std::string() : file->second.bytes;
+  return file == files_.end() ? std::string() : file->second->bytes;
 }
 
 std::vector<std::string> FakePlatform::FileNames() const {
@@ -125,7 +161,7 @@ HostError FakePlatform::Check(const std::string& key) const {
 }
 
 FileHandle FakePlatform::NewHandle(const std::string& key, Access access) {
-  handles_[nextHandle_] = OpenFile{key, access, 0};
+  handles_[nextHandle_] = OpenFile{key, files_.at(key), access, 0};
   return nextHandle_++;
 }
 
@@ -142,6 +178,7 @@ std::optional<std::string> FakePlatform::CurrentDirectory(char drive) {
 }
 
 HostError FakePlatform::Open(std::string_view dosName, Access access, FileHandle* handle) {
+  if (!Live()) return HostError::kOther;
   ++calls.opens;
   const std::string key = Key(dosName);
   log.push_back("Open " + key + " " + AccessName(access));
@@ -149,7 +186,8 @@ HostError FakePlatform::Open(std::string_view dosName, Access access, FileHandle
   if (HostError error = Check(key); error != HostError::kNone) return error;
   const auto file = files_.find(key);
   if (file == files_.end()) return HostError::kFileNotFound;
-  if ((MayRead(access) && !file->second.mayRead) || (MayWrite(access) && !file->second.mayWrite)) {
+  if ((MayRead(access) && !file->second->mayRead) ||
+      (MayWrite(access) && !file->second->mayWrite)) {
     return HostError::kAccessDenied;
   }
   *handle = NewHandle(key, access);
@@ -157,22 +195,25 @@ HostError FakePlatform::Open(std::string_view dosName, Access access, FileHandle
 }
 
 HostError FakePlatform::Create(std::string_view dosName, FileHandle* handle) {
+  if (!Live()) return HostError::kOther;
   ++calls.creates;
   const std::string key = Key(dosName);
   log.push_back("Create " + key);
   if (HostError error = Refused(Call::kCreate, key); error != HostError::kNone) return error;
   if (HostError error = Check(key); error != HostError::kNone) return error;
-  const auto file = files_.find(key);
-  if (file != files_.end() && !file->second.mayWrite) return HostError::kAccessDenied;
-  if (diskRoom) *diskRoom += files_[key].bytes.size();
-  files_[key].bytes.clear();
+  std::shared_ptr<File>& file = files_[key];
+  if (!file) file = NewFile();
+  if (!file->mayWrite) return HostError::kAccessDenied;
+  if (diskRoom) *diskRoom += file->bytes.size();
+  file->bytes.clear();
   *handle = NewHandle(key, Access::kReadWrite);
   return HostError::kNone;
 }
 
 HostError FakePlatform::Read(FileHandle handle, char* bytes, std::size_t count, std::size_t* got) {
-  ++calls.reads;
   *got = 0;
+  if (!Live()) return HostError::kOther;
+  ++calls.reads;
   OpenFile* open = Handle(handle);
   if (open == nullptr) return HostError::kOther;
   log.push_back("Read " + open->key + " " + std::to_string(count));
@@ -184,8 +225,9 @@ HostError FakePlatform::Read(FileHandle handle, char* bytes, std::size_t count, 
 HostError FakePlatform::ReadAt(FileHandle handle, std::uint64_t offset, char* bytes,
                                std::size_t count, std::size_t* got) {
   const std::lock_guard<std::mutex> turn(readAtTurn_);
-  ++calls.reads;
   *got = 0;
+  if (!Live()) return HostError::kOther;
+  ++calls.reads;
   OpenFile* open = Handle(handle);
   if (open == nullptr) return HostError::kOther;
   log.push_back("ReadAt " + open->key + " " + std::to_string(offset) + " " + std::to_string(count));
@@ -195,7 +237,7 @@ HostError FakePlatform::ReadAt(FileHandle handle, std::uint64_t offset, char* by
 HostError FakePlatform::CopyOut(const OpenFile& open, std::uint64_t offset, char* bytes,
                                 std::size_t count, std::size_t* got) {
   if (HostError error = Refused(Call::kRead, open.key); error != HostError::kNone) return error;
-  const File& file = files_[open.key];
+  const File& file = *open.file;
   if (!MayRead(open.access) || !file.mayRead) return HostError::kAccessDenied;
   if (offset < file.bytes.size()) {
     *got = std::min<std::size_t>(count, file.bytes.size() - offset);
@@ -206,13 +248,14 @@ HostError FakePlatform::CopyOut(const OpenFile& open, std::uint64_t offset, char
 
 HostError FakePlatform::Write(FileHandle handle, const char* bytes, std::size_t count,
                               std::size_t* written) {
-  ++calls.writes;
   *written = 0;
+  if (!Live()) return HostError::kOther;
+  ++calls.writes;
   OpenFile* open = Handle(handle);
   if (open == nullptr) return HostError::kOther;
   log.push_back("Write " + open->key + " " + std::to_string(count));
   if (HostError error = Refused(Call::kWrite, open->key); error != HostError::kNone) return error;
-  File& file = files_[open->key];
+  File& file = *open->file;
   if (!MayWrite(open->access) || !file.mayWrite) return HostError::kAccessDenied;
   if (const auto limit = writeLimits_.find(open->key); limit != writeLimits_.end()) {
     count = std::min(count, limit->second);
@@ -240,12 +283,13 @@ HostError FakePlatform::Write(FileHandle handle, const char* bytes, std::size_t 
 
 HostError FakePlatform::Seek(FileHandle handle, std::int64_t offset, bool fromEnd,
                              std::uint64_t* position) {
+  if (!Live()) return HostError::kOther;
   ++calls.seeks;
   OpenFile* open = Handle(handle);
   if (open == nullptr) return HostError::kOther;
   log.push_back("Seek " + open->key + " " + std::to_string(offset) + (fromEnd ? " from end" : ""));
   if (HostError error = Refused(Call::kSeek, open->key); error != HostError::kNone) return error;
-  const std::int64_t base = fromEnd ? static_cast<std::int64_t>(files_[open->key].bytes.size()) : 0;
+  const std::int64_t base = fromEnd ? static_cast<std::int64_t>(open->file->bytes.size()) : 0;
   if (base + offset < 0) return HostError::kOther;
   open->position = static_cast<std::uint64_t>(base + offset);
   *position = open->position;
@@ -253,12 +297,13 @@ HostError FakePlatform::Seek(FileHandle handle, std::int64_t offset, bool fromEn
 }
 
 HostError FakePlatform::CutAtPosition(FileHandle handle) {
+  if (!Live()) return HostError::kOther;
   ++calls.cuts;
   OpenFile* open = Handle(handle);
   if (open == nullptr) return HostError::kOther;
   log.push_back("Cut " + open->key + " " + std::to_string(open->position));
   if (HostError error = Refused(Call::kCut, open->key); error != HostError::kNone) return error;
-  File& file = files_[open->key];
+  File& file = *open->file;
   if (!MayWrite(open->access) || !file.mayWrite) return HostError::kAccessDenied;
   if (diskRoom && file.bytes.size() > open->position) {
     *diskRoom += file.bytes.size() - open->position;
@@ -268,6 +313,10 @@ HostError FakePlatform::CutAtPosition(FileHandle handle) {
 }
 
 HostError FakePlatform::Close(FileHandle handle) {
+  if (!Live()) {
+    handles_.erase(handle);
+    return HostError::kOther;
+  }
   ++calls.closes;
   OpenFile* open = Handle(handle);
   if (open == nullptr) return HostError::kOther;
@@ -277,7 +326,84 @@ HostError FakePlatform::Close(FileHandle handle) {
   return error;
 }
 
+HostError FakePlatform::FactsOf(FileHandle handle, FileFacts* facts) {
+  if (!Live()) return HostError::kOther;
+  ++calls.facts;
+  OpenFile* open = Handle(handle);
+  if (open == nullptr) return HostError::kOther;
+  log.push_back("Facts " + open->key);
+  if (HostError error = Refused(Call::kFacts, open->key); error != HostError::kNone) return error;
+  *facts = FileFacts{1, open->file->id, open->file->bytes.size(), true};
+  return HostError::kNone;
+}
+
+HostError FakePlatform::FactsAt(std::string_view dosName, FileFacts* facts) {
+  if (!Live()) return HostError::kOther;
+  ++calls.facts;
+  const std::string key = Key(dosName);
+  log.push_back("Facts " + key);
+  if (HostError error = Refused(Call::kFacts, key); error != HostError::kNone) return error;
+  if (HostError error = Check(key); error != HostError::kNone) return error;
+  const auto file = files_.find(key);
+  if (file == files_.end()) return HostError::kFileNotFound;
+  *facts = FileFacts{1, file->second->id, file->second->bytes.size(), true};
+  return HostError::kNone;
+}
+
+HostError FakePlatform::FlushToDisk(FileHandle handle) {
+  if (!Live()) return HostError::kOther;
+  ++calls.flushes;
+  OpenFile* open = Handle(handle);
+  if (open == nullptr) return HostError::kOther;
+  log.push_back("Flush " + open->key);
+  return Refused(Call::kFlush, open->key);
+}
+
+HostError FakePlatform::RenameReplacing(std::string_view oldDosName, std::string_view newDosName) {
+  if (!Live()) return HostError::kOther;
+  ++calls.renames;
+  const std::string oldKey = Key(oldDosName);
+  const std::string newKey = Key(newDosName);
+  log.push_back("Replace " + oldKey + " " + newKey);
+  if (HostError error = Refused(Call::kRename, oldKey); error != HostError::kNone) return error;
+  if (HostError error = Check(oldKey); error != HostError::kNone) return error;
+  if (HostError error = Check(newKey); error != HostError::kNone) return error;
+  const auto old = files_.find(oldKey);
+  if (old == files_.end()) return HostError::kFileNotFound;
+  if (oldKey == newKey) return HostError::kNone;
+  std::shared_ptr<File> moved = std::move(old->second);
+  files_.erase(old);
+  if (const auto replaced = files_.find(newKey); replaced != files_.end() && diskRoom) {
+    *diskRoom += replaced->second->bytes.size();
+  }
+  files_[newKey] = std::move(moved);
+  return HostError::kNone;
+}
+
+HostError FakePlatform::Delete(std::string_view dosName) {
+  if (!Live()) return HostError::kOther;
+  ++calls.deletes;
+  const std::string key = Key(dosName);
+  log.push_back("Delete " + key);
+  if (HostError error = Refused(Call::kDelete, key); error != HostError::kNone) return error;
+  if (HostError error = Check(key); error != HostError::kNone) return error;
+  const auto file = files_.find(key);
+  if (file == files_.end()) return HostError::kFileNotFound;
+  if (diskRoom) *diskRoom += file->second->bytes.size();
+  files_.erase(file);
+  return HostError::kNone;
+}
+
+HostError FakePlatform::Wait(std::chrono::milliseconds time) {
+  ++calls.waits;
+  log.push_back("Wait " + std::to_string(time.count()));
+  if (!breakEvents.empty()) return HostError::kInterrupted;
+  waited += time;
+  return HostError::kNone;
+}
+
 std::optional<std::string> FakePlatform::ShortPath(std::string_view name) {
+  if (!Live()) return std::nullopt;
   for (const auto& [longName, shortName] : shortPaths) {
     if (Upper(longName) == Upper(name)) return shortName;
   }
@@ -285,6 +411,7 @@ std::optional<std::string> FakePlatform::ShortPath(std::string_view name) {
 }
 
 bool FakePlatform::RenameLong(std::string_view oldName, std::string_view newName) {
+  if (!Live()) return false;
   const std::string oldKey = Key(oldName);
   const std::string newKey = Key(newName);
   if (refuseRenames || files_.count(oldKey) == 0 || files_.count(newKey) != 0 ||

@@ -11,12 +11,20 @@
 //   ... run the code under test ...
 //   EXPECT_EQ(fake.Contents("c:\\work\\out.txt"), "...");
 //   EXPECT_EQ(fake.calls.reads, 1);
+//
+// A file keeps its identity while it is written, cut or renamed; a handle
+// keeps its file when the name goes to another file or none. CrashAfter makes
+// the process stop at a host call, as a kill would: the files stay as the
+// calls before it left them.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -31,16 +39,21 @@ namespace cartrix::host {
 
 class FakePlatform : public Platform {
  public:
-  enum class Call { kOpen, kCreate, kRead, kWrite, kSeek, kCut, kClose };
+  enum class Call {
+    kOpen, kCreate, kRead, kWrite, kSeek, kCut, kClose, kFacts, kFlush, kRename, kDelete
+  };
   static constexpr int kEveryTime = -1;
 
   // Files and directories. Names are absolute DOS names ("C:\WORK\X.TXT");
   // letter case does not matter and "/" counts as "\". SetFile creates or
-  // replaces a file and every directory above it. A file set before can be made
+  // replaces a file and every directory above it (a file that is there keeps
+  // its identity; NewIdentity gives it another one, as a copy put in its place
+  // would have). A file set before can be made
   // unreadable or unwritable: an open, create, read or write that needs the
   // missing right is refused with kAccessDenied.
   void SetFile(std::string_view dosName, std::string_view bytes);
   void AddDirectory(std::string_view dosName);
+  void NewIdentity(std::string_view dosName);
   void SetPermissions(std::string_view dosName, bool mayRead, bool mayWrite);
   bool HasFile(std::string_view dosName) const;
   std::string Contents(std::string_view dosName) const;  // "" when missing
@@ -64,10 +77,25 @@ class FakePlatform : public Platform {
   // line such as "Open C:\WORK\X.TXT read-write" or "Write C:\WORK\X.TXT 12".
   struct Calls {
     int opens = 0, creates = 0, reads = 0, writes = 0, seeks = 0, cuts = 0, closes = 0;
+    int facts = 0, flushes = 0, renames = 0, deletes = 0, waits = 0;
   };
   Calls calls;
   std::vector<std::string> log;
   std::size_t OpenHandleCount() const { return handles_.size(); }
+
+  // A stop of the process at a host call: the file calls (every call that is
+  // counted above, ShortPath and RenameLong too) go through until `calls` of
+  // them have been made; the next one throws Crash and changes nothing, and
+  // so does every later one (they refuse with kOther, and Close forgets its
+  // handle), so that the run's own clean-up changes nothing either. The
+  // folder lock is let go as the process's end would. CallsMade counts the
+  // file calls made so far, whether or not a crash is set.
+  struct Crash {};
+  void CrashAfter(long calls) { crashAt_ = calls; }
+  bool Crashed() const { return crashed_; }
+  long CallsMade() const { return callsMade_; }
+  // Forgets a crash and every open handle, as a new process on the same disk.
+  void Restart();
 
   // Run inputs and console.
   std::string commandTail;
@@ -85,6 +113,9 @@ class FakePlatform : public Platform {
   std::string output;           // everything WriteOutput received
   std::deque<int> breakEvents;  // handed out one by one by TakeBreakEvent
   int keyWaits = 0;             // also logged, as "WaitForKey"
+  // The time Wait has waited, in all; a Wait while a break event is queued
+  // ends at once with kInterrupted. Logged as "Wait 250".
+  std::chrono::milliseconds waited{0};
   // The folder lock: what LockWorkingFolder answers, and whether the run holds
   // it now. Both calls are logged ("LockWorkingFolder", "UnlockWorkingFolder").
   FolderLock folderLock = FolderLock::kHeld;
@@ -110,6 +141,16 @@ class FakePlatform : public Platform {
                  std::uint64_t* position) override;
   HostError CutAtPosition(FileHandle handle) override;
   HostError Close(FileHandle handle) override;
+  // FactsAt and FactsOf are logged as "Facts C:\WORK\X.TXT"; a refused kFacts
+  // refuses both.
+  HostError FactsOf(FileHandle handle, FileFacts* facts) override;
+  HostError FactsAt(std::string_view dosName, FileFacts* facts) override;
+  HostError FlushToDisk(FileHandle handle) override;
+  // Logged as "Replace C:\WORK\A.TMP C:\WORK\A.DAT"; a refusal is named by
+  // the old name.
+  HostError RenameReplacing(std::string_view oldDosName, std::string_view newDosName) override;
+  HostError Delete(std::string_view dosName) override;
+  HostError Wait(std::chrono::milliseconds time) override;
   std::optional<std::string> ShortPath(std::string_view name) override;
   bool RenameLong(std::string_view oldName, std::string_view newName) override;
   bool IsConsole(int standardHandle) override;
@@ -124,9 +165,11 @@ class FakePlatform : public Platform {
     std::string bytes;
     bool mayRead = true;
     bool mayWrite = true;
+    std::uint64_t id = 0;
   };
   struct OpenFile {
-    std::string key;
+    std::string key;  // the name it was opened by
+    std::shared_ptr<File> file;
     Access access;
     std::uint64_t position = 0;
   };
@@ -148,13 +191,21 @@ class FakePlatform : public Platform {
   OpenFile* Handle(FileHandle handle);
   HostError Check(const std::string& key) const;  // the directory exists, the name is no directory
   FileHandle NewHandle(const std::string& key, Access access);
+  std::shared_ptr<File> NewFile();
+  // Counts a file call; false once the process has crashed (the call then
+  // changes nothing). Throws Crash at the call where the crash is set.
+  bool Live();
 
-  std::map<std::string, File> files_;
+  std::map<std::string, std::shared_ptr<File>> files_;
   std::set<std::string> directories_ = {"C:\\", "C:\\WORK"};
   std::map<FileHandle, OpenFile> handles_;
   std::vector<Refusal> refusals_;
   std::map<std::string, std::size_t> writeLimits_;
   FileHandle nextHandle_ = 5;
+  std::uint64_t nextId_ = 1;
+  long crashAt_ = -1;
+  std::atomic<long> callsMade_{0};
+  bool crashed_ = false;
   std::mutex readAtTurn_;
 };
 

@@ -11,6 +11,7 @@ constexpr int kHangUp = 1;     // as SIGHUP
 
 std::atomic<int> pendingSignal{0};
 std::atomic<HANDLE> closeEvent{nullptr};
+std::atomic<HANDLE> wakeEvent{nullptr};
 
 BOOL WINAPI OnControl(DWORD type) {
   const ControlAnswer answer = ControlEvents::Record(type);
@@ -37,18 +38,21 @@ ControlAnswer AnswerControl(DWORD type) {
 
 ControlEvents::ControlEvents() {
   closeEvent.store(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  wakeEvent.store(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
   ::SetConsoleCtrlHandler(OnControl, TRUE);
 }
 
 ControlEvents::~ControlEvents() {
   ::SetConsoleCtrlHandler(OnControl, FALSE);
   if (const HANDLE event = closeEvent.exchange(nullptr)) ::CloseHandle(event);
+  if (const HANDLE event = wakeEvent.exchange(nullptr)) ::CloseHandle(event);
 }
 
 ControlAnswer ControlEvents::Record(DWORD type) {
   const ControlAnswer answer = AnswerControl(type);
   if (answer.signal == 0) return answer;
   pendingSignal.store(answer.signal);
+  if (const HANDLE event = wakeEvent.load()) ::SetEvent(event);
   if (answer.waitForEnd) {
     if (const HANDLE event = closeEvent.load()) ::SetEvent(event);
   }
@@ -58,5 +62,9 @@ ControlAnswer ControlEvents::Record(DWORD type) {
 int ControlEvents::Take() { return pendingSignal.exchange(0); }
 
 HANDLE ControlEvents::CloseEvent() { return closeEvent.load(); }
+
+bool ControlEvents::Pending() { return pendingSignal.load() != 0; }
+
+HANDLE ControlEvents::WakeEvent() { return wakeEvent.load(); }
 
 }  // namespace cartrix::host

@@ -34,6 +34,11 @@ class ControlEvents {
   // Set once a close, logoff or shutdown came; nullptr while no handler is
   // installed.
   static HANDLE CloseEvent();
+  // Whether an event is recorded, leaving the record.
+  static bool Pending();
+  // Set whenever an event is recorded, so that a timed wait ends at once;
+  // nullptr while no handler is installed.
+  static HANDLE WakeEvent();
 };
 
 }  // namespace cartrix::host

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cwchar>
 
@@ -31,6 +32,22 @@ HostError LastError() { return HostErrorOfWindows(::GetLastError()); }
 // The longest piece one read or write call takes.
 DWORD Piece(std::size_t count) {
   return static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+}
+
+FileFacts FactsOfHandle(HANDLE file) {
+  FileFacts facts;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return facts;
+  }
+  facts.onDisk = true;
+  facts.volume = information.dwVolumeSerialNumber;
+  facts.fileId = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                 information.nFileIndexLow;
+  facts.size =
+      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  return facts;
 }
 
 }  // namespace
@@ -193,6 +210,84 @@ HostError WindowsPlatform::CutAtPosition(FileHandle handle) {
 
 HostError WindowsPlatform::Close(FileHandle handle) {
   return ::CloseHandle(SystemHandle(handle)) ? HostError::kNone : LastError();
+}
+
+HostError WindowsPlatform::FactsOf(FileHandle handle, FileFacts* facts) {
+  *facts = FactsOfHandle(SystemHandle(handle));
+  return HostError::kNone;
+}
+
+HostError WindowsPlatform::ResolveExisting(std::string_view dosName,
+                                           DriveView::Resolved* resolved) {
+  if (const HostError error = view_.Resolve(dosName, resolved); error != HostError::kNone) {
+    return error;
+  }
+  if (resolved->isFolder) return HostError::kAccessDenied;
+  return resolved->exists ? HostError::kNone : HostError::kFileNotFound;
+}
+
+HostError WindowsPlatform::FactsAt(std::string_view dosName, FileFacts* facts) {
+  DriveView::Resolved resolved;
+  if (const HostError error = ResolveExisting(dosName, &resolved); error != HostError::kNone) {
+    return error;
+  }
+  // Opening for the attributes alone disturbs no other program's use.
+  const HANDLE file = ::CreateFileW(SystemPath(resolved.path).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  *facts = FactsOfHandle(file);
+  ::CloseHandle(file);
+  return HostError::kNone;
+}
+
+HostError WindowsPlatform::FlushToDisk(FileHandle handle) {
+  return ::FlushFileBuffers(SystemHandle(handle)) ? HostError::kNone : LastError();
+}
+
+HostError WindowsPlatform::RenameReplacing(std::string_view oldDosName,
+                                           std::string_view newDosName) {
+  DriveView::Resolved from;
+  if (const HostError error = ResolveExisting(oldDosName, &from); error != HostError::kNone) {
+    return error;
+  }
+  DriveView::Resolved to;
+  if (const HostError error = view_.Resolve(newDosName, &to); error != HostError::kNone) {
+    return error;
+  }
+  if (to.isFolder) return HostError::kAccessDenied;
+  if (const DWORD code = MoveRetrying(SystemPath(from.path), SystemPath(to.path),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return HostErrorOfWindows(code);
+  }
+  view_.Added(from.folder);
+  view_.Added(to.folder);
+  return HostError::kNone;
+}
+
+HostError WindowsPlatform::Delete(std::string_view dosName) {
+  DriveView::Resolved resolved;
+  if (const HostError error = ResolveExisting(dosName, &resolved); error != HostError::kNone) {
+    return error;
+  }
+  if (!::DeleteFileW(SystemPath(resolved.path).c_str())) return LastError();
+  view_.Added(resolved.folder);
+  return HostError::kNone;
+}
+
+HostError WindowsPlatform::Wait(std::chrono::milliseconds time) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + time;
+  for (;;) {
+    if (ControlEvents::Pending()) return HostError::kInterrupted;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) return HostError::kNone;
+    if (const HANDLE wake = ControlEvents::WakeEvent()) {
+      ::WaitForSingleObject(wake, static_cast<DWORD>(left.count()));
+    } else {
+      ::Sleep(static_cast<DWORD>(left.count()));
+    }
+  }
 }
 
 std::optional<std::string> WindowsPlatform::ShortPath(std::string_view name) {

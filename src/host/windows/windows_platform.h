@@ -44,6 +44,13 @@ class WindowsPlatform final : public Platform {
                  std::uint64_t* position) override;
   HostError CutAtPosition(FileHandle handle) override;
   HostError Close(FileHandle handle) override;
+  HostError FactsOf(FileHandle handle, FileFacts* facts) override;
+  HostError FactsAt(std::string_view dosName, FileFacts* facts) override;
+  HostError FlushToDisk(FileHandle handle) override;
+  // Tries again for up to a second while another program holds a file.
+  HostError RenameReplacing(std::string_view oldDosName, std::string_view newDosName) override;
+  HostError Delete(std::string_view dosName) override;
+  HostError Wait(std::chrono::milliseconds time) override;
 
   std::optional<std::string> ShortPath(std::string_view name) override;
   bool RenameLong(std::string_view oldName, std::string_view newName) override;
@@ -64,6 +71,8 @@ class WindowsPlatform final : public Platform {
 
  private:
   HostError OpenResolved(const std::string& path, Access access, bool creating, FileHandle* handle);
+  // The real path of an existing file that a DOS name designates.
+  HostError ResolveExisting(std::string_view dosName, DriveView::Resolved* resolved);
 
   std::string commandTail_;
   std::string workingFolder_;

@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "host/windows/testing/fake_console.h"
 #include "host/windows/wide.h"
@@ -274,6 +276,109 @@ TEST_F(WindowsPlatformTest, NoPauseAfterAControlEventStoppedTheRun) {
   platform->PauseIfAlone();
   EXPECT_EQ(console.inputsTaken, 0);
   EXPECT_EQ(console.output, "");
+}
+
+// Identity and size through a name, its alias and a handle; kept by a
+// rename, another for another file; a missing name.
+TEST_F(WindowsPlatformTest, FactsTellWhichFileItIsAndItsSize) {
+  MakeFile(L"Forest Ruins 4.txt", "12345");
+  MakeFile(L"b.txt", "");
+  const std::string alias = platform->ShortPath("forest ruins 4.txt").value_or("");
+  FileFacts byAlias, byHandle, other;
+  ASSERT_EQ(platform->FactsAt(alias, &byAlias), HostError::kNone);
+  EXPECT_TRUE(byAlias.onDisk);
+  EXPECT_EQ(byAlias.size, 5u);
+  FileHandle handle;
+  ASSERT_EQ(platform->Open(alias, Access::kReadOnly, &handle), HostError::kNone);
+  ASSERT_EQ(platform->FactsOf(handle, &byHandle), HostError::kNone);
+  EXPECT_TRUE(byAlias.SameFile(byHandle));
+  ASSERT_EQ(platform->FactsAt(Dos("B.TXT"), &other), HostError::kNone);
+  EXPECT_FALSE(byAlias.SameFile(other));
+  EXPECT_EQ(platform->Close(handle), HostError::kNone);
+  FileFacts none;
+  EXPECT_EQ(platform->FactsAt(Dos("MISSING.TXT"), &none), HostError::kFileNotFound);
+
+  ASSERT_EQ(platform->Create(Dos("C.TXT"), &handle), HostError::kNone);
+  std::size_t written = 0;
+  ASSERT_EQ(platform->Write(handle, "abc", 3, &written), HostError::kNone);
+  EXPECT_EQ(platform->FlushToDisk(handle), HostError::kNone);
+  ASSERT_EQ(platform->FactsOf(handle, &byHandle), HostError::kNone);
+  EXPECT_EQ(byHandle.size, 3u);
+  EXPECT_EQ(platform->Close(handle), HostError::kNone);
+}
+
+// A rename that replaces, and one that another program refuses for a while:
+// tried again until the program lets go, or refused after about a second.
+TEST_F(WindowsPlatformTest, RenameReplacingReplacesAndWaitsForAHolderToLetGo) {
+  MakeFile(L"CARTRIX.NEW", "new");
+  MakeFile(L"CARTRIX.DAT", "old");
+  FileFacts moving, moved;
+  ASSERT_EQ(platform->FactsAt(Dos("CARTRIX.NEW"), &moving), HostError::kNone);
+  EXPECT_EQ(platform->RenameReplacing(Dos("CARTRIX.NEW"), Dos("CARTRIX.DAT")), HostError::kNone);
+  EXPECT_FALSE(Exists(L"CARTRIX.NEW"));
+  ASSERT_EQ(platform->FactsAt(Dos("CARTRIX.DAT"), &moved), HostError::kNone);
+  EXPECT_TRUE(moved.SameFile(moving));
+  EXPECT_EQ(moved.size, 3u);
+
+  // A holder that opened the file without letting others delete it.
+  const auto hold = [&](const std::wstring& name) {
+    return ::CreateFileW((folder_ + L"\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  using Clock = std::chrono::steady_clock;
+  MakeFile(L"CARTRIX.NEW", "newer");
+  HANDLE held = hold(L"CARTRIX.NEW");
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::CloseHandle(held);
+  });
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(platform->RenameReplacing(Dos("CARTRIX.NEW"), Dos("CARTRIX.DAT")), HostError::kNone);
+  letGo.join();
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
+  FileFacts now;
+  ASSERT_EQ(platform->FactsAt(Dos("CARTRIX.DAT"), &now), HostError::kNone);
+  EXPECT_EQ(now.size, 5u);
+
+  MakeFile(L"CARTRIX.NEW", "newest");
+  held = hold(L"CARTRIX.NEW");
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  start = Clock::now();
+  EXPECT_NE(platform->RenameReplacing(Dos("CARTRIX.NEW"), Dos("CARTRIX.DAT")), HostError::kNone);
+  const auto took = Clock::now() - start;
+  ::CloseHandle(held);
+  EXPECT_GE(took, std::chrono::milliseconds(900));
+  EXPECT_LT(took, std::chrono::seconds(10));
+  ASSERT_EQ(platform->FactsAt(Dos("CARTRIX.DAT"), &now), HostError::kNone);
+  EXPECT_EQ(now.size, 5u);
+  EXPECT_TRUE(Exists(L"CARTRIX.NEW"));
+}
+
+TEST_F(WindowsPlatformTest, DeleteRemovesTheFileItsNameDesignates) {
+  MakeFile(L"Forest Ruins 4.txt", "AB");
+  const std::string alias = platform->ShortPath("forest ruins 4.txt").value_or("");
+  EXPECT_EQ(platform->Delete(alias), HostError::kNone);
+  EXPECT_FALSE(Exists(L"Forest Ruins 4.txt"));
+  EXPECT_FALSE(platform->ShortPath("forest ruins 4.txt").has_value());
+  EXPECT_EQ(platform->Delete(alias), HostError::kFileNotFound);
+}
+
+// The timed wait lasts its time, and ends at once at a control event.
+TEST_F(WindowsPlatformTest, TimedWaitLastsItsTimeOrEndsAtAControlEvent) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(platform->Wait(std::chrono::milliseconds(120)), HostError::kNone);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(110));
+  std::thread event([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ControlEvents::Record(CTRL_C_EVENT);
+  });
+  start = Clock::now();
+  EXPECT_EQ(platform->Wait(std::chrono::seconds(20)), HostError::kInterrupted);
+  event.join();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(platform->TakeBreakEvent(), 2);
 }
 
 }  // namespace

@@ -52,8 +52,20 @@ bool WindowsVolume::List(const std::string& folder, std::vector<std::string>* na
   return true;
 }
 
+DWORD MoveRetrying(const std::wstring& from, const std::wstring& to, DWORD flags) {
+  const ULONGLONG giveUp = ::GetTickCount64() + kMoveRetryMs;
+  for (;;) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), flags)) return 0;
+    const DWORD code = ::GetLastError();
+    const bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+                      code == ERROR_LOCK_VIOLATION;
+    if (!held || ::GetTickCount64() >= giveUp) return code;
+    ::Sleep(20);
+  }
+}
+
 bool WindowsVolume::MoveNoReplace(const std::string& from, const std::string& to) {
-  return ::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), 0) != 0;
+  return MoveRetrying(SystemPath(from), SystemPath(to), 0) == 0;
 }
 
 std::optional<std::string> WindowsVolume::DriveFolder(char drive) {
