@@ -208,7 +208,7 @@ class GameMapRun {
     const bool stylesOurs = IsOwnUnchangedFile(Target(styles));
     std::error_code error;
     if (!options_.force && fs::exists(Target(dds), error) &&
-        !(stylesOurs && IsRecordedDds(ReadRecordedFiles(*xml), dds))) {
+        !IsRecordedDds(ReadRecordedFiles(*xml), dds)) {
       NotReplaced(dds);
       return;
     }
@@ -297,8 +297,10 @@ class GameMapRun {
     std::error_code error;
     const bool stylesExist = fs::exists(Target(styles), error);
     const bool stylesOurs = stylesExist && IsOwnUnchangedFile(Target(styles));
-    const std::string xml = stylesOurs ? ReadFile(Target(styles)).value_or("") : "";
-    const RecordedFiles recorded = ReadRecordedFiles(xml);
+    // A DDS is known by the hash its styles record, even where the styles
+    // were edited since.
+    const RecordedFiles recorded =
+        ReadRecordedFiles(stylesExist ? ReadFile(Target(styles)).value_or("") : "");
     std::vector<std::string> refused;
     for (int level = 0; level < levels; ++level) {
       for (const char* extension : {".dds", ".png", ".svg"}) {

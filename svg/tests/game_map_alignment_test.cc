@@ -2,12 +2,14 @@
 // pixels. For every segment end and label dot of a zone that lies clear of
 // other colours, the pixel that the map style entry's zonerect gives by the
 // game's formula has the record's colour in the PNG and, decoded by
-// ImageMagick, in the DDS (within what DXT's 5-6-5 colours keep), on every
+// ImageMagick, in the DDS (within what DXT's 5-6-5 colours keep), and in the
+// level's SVG picture as rsvg-convert draws it at the image's size, on every
 // level, for several image sizes, formats and odd drawings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -178,6 +180,8 @@ TEST_P(AlignmentTest, EveryClearPointHasItsColourAtTheZonerectsPixel) {
   const auto tools = FindImageTools();
   if (!tools) GTEST_SKIP() << "needs identify and convert (Debian imagemagick)";
   const AlignmentCase& c = GetParam();
+  // The SVG pictures are checked where rsvg-convert is at hand.
+  const auto rsvg = FindTool("rsvg-convert");
   ScratchFolder scratch;
   WriteBytes(scratch.run() / "zone.txt", ZoneText(c.records));
   std::vector<std::string> args = {"--eq2=test_zone"};
@@ -207,6 +211,16 @@ TEST_P(AlignmentTest, EveryClearPointHasItsColourAtTheZonerectsPixel) {
     const auto png = DecodeImage(*tools, scratch.run() / (base + ".png"));
     const auto dds = DecodeImage(*tools, scratch.run() / (base + ".dds"));
     ASSERT_TRUE(png && dds);
+    std::optional<Pixels> svg;
+    if (rsvg) {
+      const auto drawn = cartrix::tests::RunProgram(
+          *rsvg, scratch.run(), {"-o", base + "-svg.png", base + ".svg"});
+      ASSERT_TRUE(drawn.exited && drawn.exitStatus == 0) << DescribeEnd(drawn) << drawn.err;
+      svg = DecodeImage(*tools, scratch.run() / (base + "-svg.png"));
+      ASSERT_TRUE(svg.has_value());
+      ASSERT_EQ(svg->width, entry.width);
+      ASSERT_EQ(svg->height, entry.height);
+    }
     ASSERT_EQ(png->width, entry.width);
     ASSERT_EQ(png->height, entry.height);
     ASSERT_GE(dds->width, entry.width);
@@ -241,6 +255,13 @@ TEST_P(AlignmentTest, EveryClearPointHasItsColourAtTheZonerectsPixel) {
         EXPECT_EQ((Rgb{p[0], p[1], p[2]}), shape.colour) << "PNG at " << x << "," << y;
         EXPECT_EQ(p[3], 255) << "PNG at " << x << "," << y;
         ++checkedPng;
+        if (svg) {
+          const unsigned char* v = svg->At(ix, iy);
+          EXPECT_LE(std::abs(v[0] - shape.colour.red) + std::abs(v[1] - shape.colour.green) +
+                        std::abs(v[2] - shape.colour.blue),
+                    3)
+              << "SVG at " << x << "," << y;
+        }
         // A DXT block is 4 x 4 pixels: clear of other colours over all of it.
         if (clearance < 3 + 4 * std::sqrt(2.0)) continue;
         const unsigned char* d = dds->At(ix, iy);

@@ -7,6 +7,7 @@
 // there instead, to be looked at before it is committed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -200,6 +201,151 @@ std::vector<GoldenCase> Cases() {
   };
 }
 
+// The font that Debian's fonts-dejavu-core installs: the game map images'
+// label pixels depend on the font.
+const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Game map images (--eq2) of the sample's zones, and its usage errors and
+// refusals.
+std::vector<GoldenCase> GameMapCases() {
+  const Entries sample = SampleZoneFiles();
+  Entries withFolder = sample;
+  withFolder["maps/"] = "";
+  const std::string kNotOurs =
+      ": not replaced: cartrix-svg did not write it, or it was changed since (--force "
+      "replaces it)\n";
+  const std::string kNoneWritten =
+      "cartrix-svg: harbor: no file written, so that the images and their map styles stay "
+      "together\n";
+  Entries foreign = sample;
+  foreign["map_harbor_0.png"] = "touched up\n";
+  foreign["map_harbor_0.dds"] = "DDS made by hand\n";
+  foreign["harbor_mapstyles.xml"] = "<Namespace Name=\"MapStyles\"/>\n";
+  return {
+      {"eq2-harbor", sample, {"--eq2=qeynos_harbor", "--font", kFont, "Qeynos Harbor.txt"}, 0, ""},
+      {"eq2-antonica-levels-rgba",
+       sample,
+       {"--eq2=antonica", "--levels=0,14", "--dds=rgba", "--image=120x96", "--background=none",
+        "--font=" + kFont, "ANTONICA.TXT"},
+       0,
+       ""},
+      {"eq2-forest-dxt5-folder",
+       withFolder,
+       {"--eq2=Forest_Ruins_4", "--levels=42", "--dds", "dxt5", "--image=520x100",
+        "--background=203040", "--font", kFont, "--output-dir=maps", "Forest Ruins 4.txt"},
+       0,
+       ""},
+      {"eq2-without-labels",
+       sample,
+       {"--eq2=harbor", "--no-labels", "--image=64x64", "--dds=rgba", "Qeynos Harbor.txt"},
+       0,
+       ""},
+      {"eq2-foreign-files-kept",
+       foreign,
+       {"--eq2=harbor", "--font", kFont, "Qeynos Harbor.txt"},
+       1,
+       "cartrix-svg: map_harbor_0.dds" + kNotOurs + "cartrix-svg: map_harbor_0.png" + kNotOurs +
+           "cartrix-svg: harbor_mapstyles.xml" + kNotOurs + kNoneWritten},
+      {"eq2-foreign-files-forced",
+       foreign,
+       {"--eq2=harbor", "--force", "--image=64x64", "--dds=rgba", "Qeynos Harbor.txt"},
+       0,
+       ""},
+      {"eq2-usage-name",
+       sample,
+       {"--eq2=qeynos-harbor", "Qeynos Harbor.txt"},
+       2,
+       "cartrix-svg: --eq2 wants a NAME of letters, digits and _ only, not 'qeynos-harbor'\n" +
+           kTryHelp},
+      {"eq2-usage-levels-descending",
+       sample,
+       {"--eq2=h", "--levels=-30,-54", "Qeynos Harbor.txt"},
+       2,
+       "cartrix-svg: --levels wants heights in ascending order, separated by commas (such as "
+       "-54,-30), not '-30,-54'\n" +
+           kTryHelp},
+      {"eq2-usage-levels-junk",
+       sample,
+       {"--eq2=h", "--levels=-54;-30", "Qeynos Harbor.txt"},
+       2,
+       "cartrix-svg: --levels wants heights in ascending order, separated by commas (such as "
+       "-54,-30), not '-54;-30'\n" +
+           kTryHelp},
+      {"eq2-usage-format",
+       sample,
+       {"--eq2=h", "--dds=dxt3", "Qeynos Harbor.txt"},
+       2,
+       "cartrix-svg: --dds wants dxt1, dxt5 or rgba, not 'dxt3'\n" + kTryHelp},
+      {"eq2-usage-dxt1-transparent",
+       sample,
+       {"--eq2=h", "--background=none", "Qeynos Harbor.txt"},
+       2,
+       "cartrix-svg: --background=none wants --dds=dxt5 or --dds=rgba: DXT1 keeps no "
+       "transparency\n" +
+           kTryHelp},
+      {"eq2-usage-background",
+       sample,
+       {"--eq2=h", "--background=#d8c8a0", "Qeynos Harbor.txt"},
+       2,
+       "cartrix-svg: --background wants RRGGBB (six hex digits) or none, not '#d8c8a0'\n" +
+           kTryHelp},
+      {"eq2-usage-image",
+       sample,
+       {"--eq2=h", "--image=436x20", "Qeynos Harbor.txt"},
+       2,
+       "cartrix-svg: --image wants WIDTHxHEIGHT in pixels, each from 32 to 8192, not "
+       "'436x20'\n" +
+           kTryHelp},
+      {"eq2-usage-height",
+       sample,
+       {"--eq2=h", "--height=-20:-5", "Qeynos Harbor.txt"},
+       2,
+       "cartrix-svg: --height does not go with --eq2: --levels divides a zone by height\n" +
+           kTryHelp},
+      {"eq2-usage-flip",
+       sample,
+       {"--flip-y", "--eq2=h", "Qeynos Harbor.txt"},
+       2,
+       "cartrix-svg: --flip-y does not go with --eq2: the game's map faces north up\n" +
+           kTryHelp},
+      {"eq2-usage-output",
+       sample,
+       {"--eq2=h", "-o", "h.svg", "Qeynos Harbor.txt"},
+       2,
+       "cartrix-svg: -o does not go with --eq2: --output-dir names the folder\n" + kTryHelp},
+      {"eq2-usage-two-zones",
+       sample,
+       {"--eq2=h", "Qeynos Harbor.txt", "ANTONICA.TXT"},
+       2,
+       "cartrix-svg: --eq2 draws one zone file, and 2 are given\n" + kTryHelp},
+      {"eq2-usage-without-eq2",
+       sample,
+       {"--levels=0", "Qeynos Harbor.txt"},
+       2,
+       "cartrix-svg: --levels goes with --eq2 only\n" + kTryHelp},
+      {"eq2-usage-pack-with-zone",
+       sample,
+       {"--eq2=h", "--pack=map_h_0.png", "Qeynos Harbor.txt"},
+       2,
+       "cartrix-svg: --pack takes no zone file: it packs the PNG it names\n" + kTryHelp},
+      {"eq2-missing-font",
+       sample,
+       {"--eq2=h", "--font=nowhere.ttf", "Qeynos Harbor.txt"},
+       1,
+       "cartrix-svg: nowhere.ttf: cannot be read as a TrueType font\n"},
+      {"eq2-no-records",
+       {{"empty.txt", "# nothing yet\r\n"}},
+       {"--eq2=h", "empty.txt"},
+       1,
+       "cartrix-svg: empty.txt: holds no map records: no game map made\n"},
+      {"eq2-missing-folder",
+       sample,
+       {"--eq2=h", "--output-dir=maps", "Qeynos Harbor.txt"},
+       1,
+       "cartrix-svg: maps: is no folder\n"},
+  };
+}
+
 // The expected folder: the files before the run, with the fixture's files
 // added or in their place.
 Entries Expected(const GoldenCase& c, const Entries& made, std::string& out) {
@@ -231,6 +377,10 @@ class GoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenTest, MakesTheExpectedFilesAndMessages) {
   const GoldenCase& c = GetParam();
+  if (std::find(c.args.begin(), c.args.end(), kFont) != c.args.end() ||
+      std::find(c.args.begin(), c.args.end(), "--font=" + kFont) != c.args.end()) {
+    if (!fs::exists(kFont)) GTEST_SKIP() << "needs " << kFont << " (Debian fonts-dejavu-core)";
+  }
   ScratchFolder scratch;
   MakeEntries(scratch.run(), c.before);
   const auto result = RunSvg(scratch.run(), c.args);
@@ -250,12 +400,14 @@ TEST_P(GoldenTest, MakesTheExpectedFilesAndMessages) {
   EXPECT_EQ(CompareEntries(expected, after), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
-                           std::string name;
-                           for (const char c : info.param.name) name += c == '-' ? '_' : c;
-                           return name;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<GoldenCase>& info) {
+  std::string name;
+  for (const char c : info.param.name) name += c == '-' ? '_' : c;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(GameMaps, GoldenTest, ::testing::ValuesIn(GameMapCases()), CaseName);
 
 // A zone file named in the game's Windows-1252 bytes (as cartrix names the
 // file of a zone "Caf\xE9 Pier" on POSIX): the picture keeps the name's
