@@ -6,7 +6,9 @@
 #                              CR LF line ends
 #   cartrix_VERSION_ARCH.deb   /usr/bin/cartrix, the gzipped manual page, the
 #                              copyright and a changelog entry for the version
-# Both carry cartrix-svg and its manual page when the project has that tool.
+# Both carry cartrix-svg and its manual page when the project has that tool,
+# and then the notices of the libraries it is built with (svg/NOTICES: in the
+# zip as NOTICES.txt, in the package after the copyright).
 # Needs cmake, ninja, g++, the mingw-w64 cross compiler, groff and dpkg-deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +46,9 @@ for tool in "${tools[@]}"; do
   crlf "$work/$tool.txt" "$zipdir/$tool.txt"
 done
 crlf LICENSE "$zipdir/LICENSE.txt"
+notices=""
+if [[ " ${tools[*]} " == *" cartrix-svg "* ]]; then notices=svg/NOTICES; fi
+[ -z "$notices" ] || crlf "$notices" "$zipdir/NOTICES.txt"
 # README.txt speaks to players on Windows: what the zip holds (each tool with
 # the line its manual page gives under NAME), then the parts of README.md
 # between the lines <!-- windows-zip --> and <!-- /windows-zip -->.
@@ -57,6 +62,8 @@ crlf LICENSE "$zipdir/LICENSE.txt"
     echo "- \`$tool.exe\`: $what; its manual is \`$tool.txt\`"
   done
   echo "- \`README.txt\`: this text; \`LICENSE.txt\`: the licence"
+  [ -z "$notices" ] ||
+    echo "- \`NOTICES.txt\`: the licences of the libraries that cartrix-svg.exe is built with"
   echo
   awk '/^<!-- windows-zip -->$/ { inside = 1; print ""; next }
        /^<!-- \/windows-zip -->$/ { inside = 0; next }
@@ -96,6 +103,9 @@ for tool in "${tools[@]}"; do
   gzip -9n <"$(manual_of "$tool")" >"$deb/usr/share/man/man1/$tool.1.gz"
 done
 install -m 0644 LICENSE "$deb/usr/share/doc/cartrix/copyright"
+if [ -n "$notices" ]; then
+  { echo; cat "$notices"; } >>"$deb/usr/share/doc/cartrix/copyright"
+fi
 # A native package carries its changelog: one entry for this version, dated
 # as the last commit (or now, outside a git checkout).
 date=$(git log -1 --format=%aD 2>/dev/null || date -R)

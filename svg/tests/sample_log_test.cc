@@ -48,5 +48,12 @@ TEST(SampleLog, TheReadmePictureIsTheKeptOne) {
             "");
 }
 
+TEST(SampleLog, TheReadmeGameMapIsTheKeptOne) {
+  EXPECT_EQ(DescribeMismatch(
+                ReadBytes(FixtureFolder("eq2-harbor") / "map_qeynos_harbor_0.png"),
+                ReadBytes(SourceFile("examples/map_qeynos_harbor_0.png"))),
+            "");
+}
+
 }  // namespace
 }  // namespace cartrix::svg::tests
