@@ -32,19 +32,19 @@ struct TextFiles::Channel {
   // more, or the reader reached an end-of-file mark and cut the block there),
   // so no host read follows. At end of input once position reaches fill.
   bool lastBlock = false;
-  // Write: the file's old content behind the written bytes is still to be
-  // cut off, which closing the channel does.
+  // Write: the file's old content is still to be cut off, which the first
+  // write to the host or the close does.
   bool cutPending = false;
 
-  // Write and Append: where in the file the channel began writing, where the
-  // buffer's first byte goes, and the end of the last line the host has taken
-  // whole before the buffer (never below start). A write that fails cuts the
-  // file back to the last whole line, so a torn line never stays behind.
+  // Write and Append: where in the file the channel began writing, and where
+  // the buffer's first byte goes. The buffer holds whole lines only, so the
+  // host takes whole lines: everything before that place ends a line. A write
+  // that fails cuts the file back to the last whole line, so a torn line
+  // never stays behind.
   std::uint64_t start = 0;
   std::uint64_t flushed = 0;
-  std::uint64_t wholeEnd = 0;
-  // Write and Append: where each line that ends in the buffer ends, in order;
-  // room for the most lines a buffer holds.
+  // Write and Append: where each line in the buffer ends, in order; room for
+  // the most lines a buffer holds.
   std::uint32_t* lineEnds = nullptr;
   std::size_t lineCount = 0;
   // Append: the file's last line has no line end yet; the first line written

@@ -35,8 +35,7 @@ FileCall OpenCallOf(ChannelMode mode) {
 TextFiles::TextFiles(Platform& platform, std::size_t blockSize)
     : platform_(platform),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
-      // A line takes at least its CR LF; one that began in the block before
-      // may end after one byte.
+      // A line in the buffer takes at least its CR LF.
       mostBufferedLines_(std::min(blockSize_ / 2 + 1, kMostBufferedLines)) {}
 
 TextFiles::~TextFiles() {
@@ -94,7 +93,6 @@ void TextFiles::OpenChannel(std::string_view name, int channel, ChannelMode mode
     bool lineOpen = false;
     if (mode == ChannelMode::kAppend) made->start = FindAppendPosition(handle, &lineOpen);
     made->flushed = made->start;
-    made->wholeEnd = made->start;
     made->lineOpen = lineOpen;
   }
   channels_[channel] = std::move(made);
@@ -201,8 +199,6 @@ HostError TextFiles::CloseHandle(Channel& channel) {
 }
 
 void TextFiles::Drop(Channel& channel, int failure) {
-  // What the channel wrote stays; a Write file's old content behind it goes.
-  if (channel.cutPending) platform_.CutAtPosition(channel.handle);
   CloseHandle(channel);
   channels_[channel.number].reset();
   Fail(failure);

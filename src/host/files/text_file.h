@@ -104,11 +104,14 @@ class TextFiles {
   bool TakeBlock(Channel& channel);
   // FindLineStop from the channel's position, by the read-ahead's list.
   static std::size_t ListedStop(Channel& channel, const Needle& needle);
-  // Writing: adds one whole line to the buffer, writing full blocks; writes
-  // the pending bytes; cuts off a Write file's old content behind what was
-  // written.
+  // Writing: adds one whole line to the buffer, writing the buffer's lines
+  // first when it does not fit, and on its own when it is longer than the
+  // buffer; writes the pending lines; hands whole lines to the host, cutting
+  // off a Write file's old content first; cuts off that content when nothing
+  // did yet.
   void Put(Channel& channel, std::string_view line);
   void WritePending(Channel& channel);
+  void WriteOut(Channel& channel, std::string_view lines);
   void CutOldContent(Channel& channel);
   // After a write the host refused or took only `taken` bytes of: cuts the
   // file back to the end of the last line the host took whole, then drops

@@ -1,10 +1,12 @@
 // Writing to a Write or Append channel: template-filled lines go straight
-// into the channel's buffer and full blocks go to the host. A Write file's
-// blocks overwrite its old content, and whatever old content lies behind
-// them is cut off when the channel closes (emptying the file first and
-// writing it anew makes some file systems flush it to disk at the close). A
-// write the host refuses or takes only in part cuts the file back to the end
-// of the last line the host took whole, so that no torn line stays behind,
+// into the channel's buffer, and the host is handed whole lines only: the
+// buffer goes out when the next line does not fit (or when it holds its most
+// lines), and a line longer than the buffer goes out in one write of its own.
+// So a run that ends at any moment, by a kill or a crash, leaves whole lines
+// in its files. A Write file's old content is cut off right before the first
+// write reaches the host, or at the close when nothing was written, so its
+// old lines never follow new ones. A write the host refuses or takes only in
+// part cuts the file back to the end of the last line the host took whole,
 // then closes and drops the channel, losing its pending bytes. An Append file
 // whose last line lacks its line end gets CR LF before the first new line.
 #include <algorithm>
@@ -19,40 +21,46 @@
 namespace cartrix::host {
 
 void TextFiles::Put(Channel& channel, std::string_view line) {
-  while (true) {
-    const std::size_t count = std::min(line.size(), blockSize_ - channel.fill);
-    std::memcpy(channel.buffer + channel.fill, line.data(), count);
-    channel.fill += count;
-    line.remove_prefix(count);
-    const bool ended = line.empty();
-    if (ended) channel.lineEnds[channel.lineCount++] = static_cast<std::uint32_t>(channel.fill);
-    if (channel.fill == blockSize_ || channel.lineCount == mostBufferedLines_) {
-      WritePending(channel);
+  if (line.size() > blockSize_ - channel.fill) {
+    WritePending(channel);
+    if (line.size() > blockSize_) {
+      WriteOut(channel, line);
+      return;
     }
-    if (ended) return;
+  }
+  std::memcpy(channel.buffer + channel.fill, line.data(), line.size());
+  channel.fill += line.size();
+  channel.lineEnds[channel.lineCount++] = static_cast<std::uint32_t>(channel.fill);
+  if (channel.fill == blockSize_ || channel.lineCount == mostBufferedLines_) {
+    WritePending(channel);
   }
 }
 
 void TextFiles::WritePending(Channel& channel) {
   if (channel.fill == 0) return;
-  std::size_t written = 0;
-  const HostError error = platform_.Write(channel.handle, channel.buffer, channel.fill, &written);
-  if (error != HostError::kNone) {
-    DropTorn(channel, written, FileFailure(FileCall::kWrite, error));
-  }
-  if (written < channel.fill) DropTorn(channel, written, kDiskFull);
-  if (channel.lineCount > 0) {
-    channel.wholeEnd = channel.flushed + channel.lineEnds[channel.lineCount - 1];
-  }
-  channel.flushed += channel.fill;
+  WriteOut(channel, std::string_view(channel.buffer, channel.fill));
   channel.lineCount = 0;
   channel.fill = 0;
 }
 
+void TextFiles::WriteOut(Channel& channel, std::string_view lines) {
+  if (channel.cutPending) [[unlikely]] {
+    CutOldContent(channel);
+  }
+  std::size_t written = 0;
+  const HostError error = platform_.Write(channel.handle, lines.data(), lines.size(), &written);
+  if (error != HostError::kNone) {
+    DropTorn(channel, written, FileFailure(FileCall::kWrite, error));
+  }
+  if (written < lines.size()) DropTorn(channel, written, kDiskFull);
+  channel.flushed += lines.size();
+}
+
 void TextFiles::DropTorn(Channel& channel, std::size_t taken, int failure) {
   // The lines of the buffer the host took whole stay; before them, the
-  // lines of the blocks written before.
-  std::uint64_t keep = channel.wholeEnd;
+  // lines written before. A line written on its own is listed nowhere: it
+  // goes whole or not at all.
+  std::uint64_t keep = channel.flushed;
   for (std::size_t i = channel.lineCount; i > 0; --i) {
     if (channel.lineEnds[i - 1] <= taken) {
       keep = channel.flushed + channel.lineEnds[i - 1];
@@ -66,14 +74,14 @@ void TextFiles::DropTorn(Channel& channel, std::size_t taken, int failure) {
   if (channel.flushed + taken > keep) {
     std::uint64_t position = 0;
     if (platform_.Seek(channel.handle, static_cast<std::int64_t>(keep), false, &position) ==
-            HostError::kNone &&
-        platform_.CutAtPosition(channel.handle) == HostError::kNone) {
-      channel.cutPending = false;
+        HostError::kNone) {
+      platform_.CutAtPosition(channel.handle);
     }
   }
   Drop(channel, failure);
 }
 
+// A Write channel has not moved its file position yet: the cut is at 0.
 void TextFiles::CutOldContent(Channel& channel) {
   if (!channel.cutPending) return;
   channel.cutPending = false;
@@ -83,7 +91,7 @@ void TextFiles::CutOldContent(Channel& channel) {
 
 namespace {
 
-// Lines up to this long are made on the stack when they go out in pieces.
+// Lines up to this long are made on the stack when they are made on their own.
 constexpr std::size_t kShortLine = 512;
 
 // Copies a short text with a few fixed-size moves that stay inside both the
@@ -172,24 +180,28 @@ void TextFiles::FillTemplate(int channel, std::string_view templ,
   // more, every item, and the line end.
   std::size_t longest = templ.size() * (items.size() + 1) + 2;
   for (std::string_view item : items) longest += item.size();
-  if (longest <= blockSize_ - open.fill) {
-    // The usual record: straight into the buffer.
-    char* const start = open.buffer + open.fill;
-    open.fill += static_cast<std::size_t>(FillLine(start, templ, items) - start);
-    open.lineEnds[open.lineCount++] = static_cast<std::uint32_t>(open.fill);
-    if (open.fill == blockSize_ || open.lineCount == mostBufferedLines_) WritePending(open);
-    return;
+  if (longest > blockSize_ - open.fill) [[unlikely]] {
+    // The buffer's lines go out first; a line that may be longer than a
+    // whole buffer is made on its own and goes out in one write.
+    WritePending(open);
+    if (longest > blockSize_) {
+      char shortLine[kShortLine];
+      std::unique_ptr<char[]> longLine;
+      char* line = shortLine;
+      if (longest > sizeof shortLine) {
+        longLine.reset(new char[longest]);
+        line = longLine.get();
+      }
+      Put(open,
+          std::string_view(line, static_cast<std::size_t>(FillLine(line, templ, items) - line)));
+      return;
+    }
   }
-  // A line longer than the room left: made whole first, then put in block by
-  // block.
-  char shortLine[kShortLine];
-  std::unique_ptr<char[]> longLine;
-  char* line = shortLine;
-  if (longest > sizeof shortLine) {
-    longLine.reset(new char[longest]);
-    line = longLine.get();
-  }
-  Put(open, std::string_view(line, static_cast<std::size_t>(FillLine(line, templ, items) - line)));
+  // The usual record: straight into the buffer.
+  char* const start = open.buffer + open.fill;
+  open.fill += static_cast<std::size_t>(FillLine(start, templ, items) - start);
+  open.lineEnds[open.lineCount++] = static_cast<std::uint32_t>(open.fill);
+  if (open.fill == blockSize_ || open.lineCount == mostBufferedLines_) WritePending(open);
 }
 
 }  // namespace cartrix::host

@@ -3,6 +3,8 @@
 // line, and writes the disk refuses or takes in part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -88,13 +90,15 @@ TEST(FillTemplateTest, LinesFollowEachOther) {
   EXPECT_EQ(fake.Contents(kOut), "first\r\n\r\nse-cond\r\n");
 }
 
-TEST(FillTemplateTest, BlocksGoOutWhenFull) {
+// A full buffer goes out up to its last line end; the line that does not fit
+// waits in the buffer for the next write or the close.
+TEST(FillTemplateTest, BlocksGoOutUpToTheirLastLineEnd) {
   FakePlatform fake;
   TextFiles files(fake, 512);
   files.OpenChannel(kOut, 2, ChannelMode::kWrite);
   for (int i = 0; i < 100; ++i) files.FillTemplate(2, "&", {"0123456789"});  // 1200 bytes
   EXPECT_EQ(fake.calls.writes, 2);
-  EXPECT_EQ(fake.Contents(kOut).size(), 1024u);
+  EXPECT_EQ(fake.Contents(kOut).size(), 2 * 42 * 12u);  // 42 lines of 12 bytes fill a block
   files.CloseChannel(2);
   EXPECT_EQ(fake.calls.writes, 3);
   EXPECT_EQ(fake.Contents(kOut).size(), 1200u);
@@ -111,30 +115,38 @@ TEST(FillTemplateTest, ManyShortLinesGoOutBeforeTheBlockIsFull) {
   EXPECT_EQ(fake.Contents(kOut).size(), 2 * TextFiles::kMostBufferedLines);
   files.CloseChannel(2);
 
-  // The shortest L record: blocks of them go out full.
+  // The shortest L record: blocks of them go out as full as whole records
+  // make them.
   const std::string record = "L  1,  3,  2,  4,  6,  5,  0,  0,  0";
   files.OpenChannel(kOut, 4, ChannelMode::kWrite);
   for (std::size_t i = 0; i < TextFiles::kMostBufferedLines; ++i)
     files.FillTemplate(4, "&", {record});
   EXPECT_EQ(fake.calls.writes, 3);
-  EXPECT_EQ(fake.Contents(kOut).size(), TextFiles::kBlockSize);
+  const std::size_t recordSize = record.size() + 2;
+  EXPECT_EQ(fake.Contents(kOut).size(), TextFiles::kBlockSize / recordSize * recordSize);
   files.CloseChannel(4);
 }
 
-// Blocks overwrite the old content in place; what lies behind the written
-// bytes is cut off when the channel closes. (Emptying the file first and
-// writing it anew makes some file systems flush it to disk at the close.)
-TEST(WriteChannelTest, OldContentIsOverwrittenAndCutAtClose) {
+// The old content goes right before the first write reaches the host, so
+// that new lines never stand before old ones; the cut is not made again.
+TEST(WriteChannelTest, OldContentIsCutRightBeforeTheFirstWrite) {
   FakePlatform fake;
   fake.SetFile(kOut, std::string(1000, 'o'));
   TextFiles files(fake, 8);
   files.OpenChannel(kOut, 2, ChannelMode::kWrite);
   EXPECT_EQ(fake.Contents(kOut), std::string(1000, 'o'));
+  const std::size_t opened = fake.log.size();
   files.FillTemplate(2, "&", {"abcdefghij"});
-  EXPECT_EQ(fake.Contents(kOut), "abcdefgh" + std::string(992, 'o'));
-  files.CloseChannel(2);
+  files.FillTemplate(2, "&", {"k"});
   EXPECT_EQ(fake.Contents(kOut), "abcdefghij\r\n");
-  EXPECT_EQ(fake.calls.cuts, 1);
+  files.CloseChannel(2);
+  EXPECT_EQ(fake.Contents(kOut), "abcdefghij\r\nk\r\n");
+  const std::vector<std::string> calls(fake.log.begin() + static_cast<std::ptrdiff_t>(opened),
+                                       fake.log.end());
+  const std::vector<std::string> expected = {
+      "Cut C:\\WORK\\OUT.TXT 0", "Write C:\\WORK\\OUT.TXT 12", "Write C:\\WORK\\OUT.TXT 3",
+      "Close C:\\WORK\\OUT.TXT"};
+  EXPECT_EQ(calls, expected);
 }
 
 TEST(WriteChannelTest, OldContentGoesAtClose) {
@@ -371,24 +383,132 @@ TEST(TornWriteTest, AFullDiskLeavesOnlyWholeLines) {
   }
 }
 
-// A host that refuses the nth write of a block outright: the blocks before
-// it went whole, and the line they end inside is cut off.
+// The sizes of the writes that a channel of the case makes, in blocks of
+// blockSize, when the host takes them all.
+std::vector<std::size_t> WriteSizes(const TornCase& c, std::size_t blockSize) {
+  FakePlatform fake;
+  if (c.before) fake.SetFile(kOut, *c.before);
+  TextFiles files(fake, blockSize);
+  EXPECT_EQ(WriteTornLines(files, c.mode), 0) << c.what;
+  std::vector<std::size_t> sizes;
+  const std::string prefix = std::string("Write ") + kOut + " ";
+  for (const std::string& call : fake.log) {
+    if (call.starts_with(prefix)) sizes.push_back(std::stoul(call.substr(prefix.size())));
+  }
+  return sizes;
+}
+
+// A host that refuses the nth write outright: the writes before it went
+// whole, and nothing of the refused one stays.
 TEST(TornWriteTest, ARefusedNthWriteLeavesOnlyWholeLines) {
   constexpr std::size_t kBlock = 7;
-  const std::size_t size = WithLineEnds(kTornLines).size();
   for (const TornCase& c : kTornCases) {
-    for (int nth = 1; static_cast<std::size_t>(nth - 1) * kBlock < size + c.lead.size(); ++nth) {
+    const std::vector<std::size_t> sizes = WriteSizes(c, kBlock);
+    std::size_t taken = 0;  // by the writes before the nth
+    for (std::size_t nth = 1; nth <= sizes.size(); taken += sizes[nth - 1], ++nth) {
       for (HostError error : {HostError::kDiskFull, HostError::kIoError}) {
         const std::string what = std::string(c.what) + ", write " + std::to_string(nth) +
                                  " refused with " + std::to_string(static_cast<int>(error));
         FakePlatform fake;
         if (c.before) fake.SetFile(kOut, *c.before);
-        fake.Refuse(FakePlatform::Call::kWrite, kOut, error, 1, nth - 1);
+        fake.Refuse(FakePlatform::Call::kWrite, kOut, error, 1, static_cast<int>(nth) - 1);
         TextFiles files(fake, kBlock);
         EXPECT_EQ(WriteTornLines(files, c.mode), FileFailure(FileCall::kWrite, error)) << what;
-        const std::string left = LeftBehind(c, static_cast<std::size_t>(nth - 1) * kBlock);
+        const std::string left = LeftBehind(c, taken);
         EXPECT_EQ(fake.Contents(kOut), left) << what;
         ExpectWholeAppendAfter(fake, left, what);
+      }
+    }
+  }
+}
+
+// Lines of every length from none to a few blocks, some holding an LF or an
+// LF and CR LF as copied labels do, in a fixed pseudo-random order.
+std::vector<std::string> GeneratedLines(unsigned seed, std::size_t blockSize) {
+  std::uint64_t state = seed * 0x9E3779B97F4A7C15ULL + 1;
+  const auto next = [&](std::size_t below) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>((state >> 33) % below);
+  };
+  std::vector<std::string> lines(40);
+  for (std::string& line : lines) {
+    const std::size_t length = next(10) == 0 ? next(3 * blockSize + 1) : next(60);
+    for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('a' + next(26));
+    if (line.size() > 4 && next(4) == 0) line[line.size() / 2] = '\n';
+    if (line.size() > 4 && next(4) == 0) {
+      const std::size_t at = line.size() / 3;
+      line[at] = '\n';
+      line[at + 1] = '\r';
+      line[at + 2] = '\n';
+    }
+  }
+  return lines;
+}
+
+// Every write hands the host whole lines, none larger than the buffer but a
+// single line longer than it; a run that ends after any host call leaves the
+// file as it was, or what the channel keeps of it and whole lines after it.
+// A Write file never shows old bytes after new ones; an Append file keeps
+// what lies after its mark until written over.
+TEST(WholeLineWriteTest, EveryStateOfTheFileEndsInAWholeLine) {
+  for (const TornCase& c : kTornCases) {
+    for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64},
+                                  std::size_t{512}, TextFiles::kBlockSize}) {
+      for (unsigned seed = 0; seed < 8; ++seed) {
+        const std::string what = std::string(c.what) + ", blocks of " + std::to_string(blockSize) +
+                                 ", lines " + std::to_string(seed);
+        const std::vector<std::string> lines = GeneratedLines(seed, blockSize);
+        std::string stream = c.lead;          // every byte the channel writes
+        std::vector<std::size_t> ends = {0};  // where in it each line ends
+        if (!c.lead.empty()) ends.push_back(stream.size());
+        for (const std::string& line : lines) {
+          stream += line + "\r\n";
+          ends.push_back(stream.size());
+        }
+        FakePlatform fake;
+        if (c.before) fake.SetFile(kOut, *c.before);
+        fake.keepStates = true;
+        TextFiles files(fake, blockSize);
+        files.OpenChannel(kOut, 4, c.mode);
+        for (const std::string& line : lines) files.FillTemplate(4, "&", {line});
+        files.CloseChannel(4);
+        const std::string before = c.before.value_or("");
+        // What the file holds once the first end bytes of the stream are in.
+        const auto withFirst = [&](std::size_t end) {
+          std::string bytes = c.kept + stream.substr(0, end);
+          if (c.mode == ChannelMode::kAppend && bytes.size() < before.size()) {
+            bytes += before.substr(bytes.size());
+          }
+          return bytes;
+        };
+        EXPECT_EQ(fake.Contents(kOut), withFirst(stream.size())) << what;
+        for (const auto& state : fake.states) {
+          const auto file = state.find(kOut);
+          if (file == state.end() || file->second == before) continue;
+          bool whole = false;
+          for (std::size_t end : ends) whole = whole || file->second == withFirst(end);
+          if (!whole) {
+            ADD_FAILURE() << what << ": the file held\n" << file->second;
+            break;
+          }
+        }
+        const std::string prefix = std::string("Write ") + kOut + " ";
+        std::size_t at = 0;
+        for (const std::string& call : fake.log) {
+          if (!call.starts_with(prefix)) continue;
+          const std::size_t size = std::stoul(call.substr(prefix.size()));
+          const bool oneLine = std::find(ends.begin(), ends.end(), at + size) -
+                                   std::find(ends.begin(), ends.end(), at) ==
+                               1;
+          if (std::find(ends.begin(), ends.end(), at + size) == ends.end() ||
+              (size > blockSize && !oneLine)) {
+            ADD_FAILURE() << what << ": a write of " << size << " bytes at " << at
+                          << " ends inside a line or holds more lines than a block";
+            break;
+          }
+          at += size;
+        }
+        EXPECT_EQ(at, stream.size()) << what << ": what the writes gave the host";
       }
     }
   }

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 #include "host/names/host_version.h"
 #include "host/posix/errno_map.h"
@@ -91,6 +92,20 @@ HostError OpenDos(DosView& view, std::string_view dosName, int flags, bool creat
   }
   *handle = fd;
   return HostError::kNone;
+}
+
+// Some Linux file systems (ext4, XFS, btrfs) mark a file that was cut to
+// length 0 so that the next close flushes what was written to it since, at
+// milliseconds a close; the staging file is cut to 0 at every commit. Any
+// close of the file takes that mark, and right after the cut there is nothing
+// to flush: a second open of the file, closed at once, makes the cut cost no
+// more than the cut. Where the file cannot be opened again that way, the
+// close flushes.
+void TakeFlushOnClose(int fd) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  const int again = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (again >= 0) ::close(again);
 }
 
 // One transfer call, made again while a signal interrupts it.
@@ -227,6 +242,7 @@ HostError PosixPlatform::CutAtPosition(FileHandle handle) {
   while (::ftruncate(handle, at) != 0) {
     if (errno != EINTR) return HostErrorOf(errno);
   }
+  if (at == 0) TakeFlushOnClose(handle);
   return HostError::kNone;
 }
 

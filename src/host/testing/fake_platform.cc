@@ -207,6 +207,7 @@ HostError FakePlatform::Create(std::string_view dosName, FileHandle* handle) {
   if (diskRoom) *diskRoom += file->bytes.size();
   file->bytes.clear();
   *handle = NewHandle(key, Access::kReadWrite);
+  KeepState();
   return HostError::kNone;
 }
 
@@ -278,6 +279,7 @@ HostError FakePlatform::Write(FileHandle handle, const char* bytes, std::size_t 
   std::memcpy(file.bytes.data() + open->position, bytes, count);
   open->position = end;
   *written = count;
+  if (count > 0) KeepState();
   return full;
 }
 
@@ -309,6 +311,7 @@ HostError FakePlatform::CutAtPosition(FileHandle handle) {
     *diskRoom += file.bytes.size() - open->position;
   }
   file.bytes.resize(open->position, '\0');
+  KeepState();
   return HostError::kNone;
 }
 
@@ -377,6 +380,7 @@ HostError FakePlatform::RenameReplacing(std::string_view oldDosName, std::string
     *diskRoom += replaced->second->bytes.size();
   }
   files_[newKey] = std::move(moved);
+  KeepState();
   return HostError::kNone;
 }
 
@@ -391,6 +395,7 @@ HostError FakePlatform::Delete(std::string_view dosName) {
   if (file == files_.end()) return HostError::kFileNotFound;
   if (diskRoom) *diskRoom += file->second->bytes.size();
   files_.erase(file);
+  KeepState();
   return HostError::kNone;
 }
 
@@ -421,7 +426,14 @@ bool FakePlatform::RenameLong(std::string_view oldName, std::string_view newName
   files_[newKey] = std::move(files_[oldKey]);
   files_.erase(oldKey);
   renames.emplace_back(oldName, newName);
+  KeepState();
   return true;
+}
+
+void FakePlatform::KeepState() {
+  if (!keepStates) return;
+  std::map<std::string, std::string>& state = states.emplace_back();
+  for (const auto& [key, file] : files_) state.emplace(key, file->bytes);
 }
 
 bool FakePlatform::IsConsole(int standardHandle) {

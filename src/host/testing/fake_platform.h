@@ -81,6 +81,12 @@ class FakePlatform : public Platform {
   };
   Calls calls;
   std::vector<std::string> log;
+  // What a run that ended right after a host call would leave, seen in one
+  // run: with keepStates set, every Create, Write, Cut, RenameLong,
+  // RenameReplacing and Delete that goes through adds the files as they
+  // stand after it (key -> bytes).
+  bool keepStates = false;
+  std::vector<std::map<std::string, std::string>> states;
   std::size_t OpenHandleCount() const { return handles_.size(); }
 
   // A stop of the process at a host call: the file calls (every call that is
@@ -195,6 +201,7 @@ class FakePlatform : public Platform {
   // Counts a file call; false once the process has crashed (the call then
   // changes nothing). Throws Crash at the call where the crash is set.
   bool Live();
+  void KeepState();
 
   std::map<std::string, std::shared_ptr<File>> files_;
   std::set<std::string> directories_ = {"C:\\", "C:\\WORK"};
