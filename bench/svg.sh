@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Benchmark of cartrix-svg: draws the zone file of a dense walk and sets its
-# time beside the time cartrix takes to make that file from its log, with the
-# peak memory of both. Not a test: nothing here passes or fails a build. See
+# Benchmark of cartrix-svg: draws the zone file of a dense walk, as an SVG
+# picture and as game map images (--eq2: DDS, PNG, SVG and map styles), and
+# sets both times beside the time cartrix takes to make that file from its
+# log, with the peak memory of all three. Not a test: nothing here passes or fails a build. See
 # bench/README.md.
 set -euo pipefail
 export LC_ALL=C
@@ -82,7 +83,7 @@ if [ ! -s "$MAP" ]; then
 fi
 cat "$LOG" "$MAP" >/dev/null  # into the page cache
 
-cartrix_times=() svg_times=() cartrix_rss=0 svg_rss=0
+cartrix_times=() svg_times=() eq2_times=() cartrix_rss=0 svg_rss=0 eq2_rss=0
 for ((run = 1; run <= RUNS; run++)); do
   fresh "$LOG" BENCH.LOG
   read -r t m < <(timed "$CARTRIX" BENCH.LOG)
@@ -97,17 +98,29 @@ for ((run = 1; run <= RUNS; run++)); do
     polylines=$(grep -c '<polyline' "$RUN_DIR/MAP.svg")
     bytes=$(stat -c %s "$RUN_DIR/MAP.svg")
   fi
+  fresh "$MAP" MAP.TXT
+  read -r t m < <(timed "$SVG" --eq2=bench MAP.TXT)
+  eq2_times+=("$t")
+  [ "$m" -gt "$eq2_rss" ] && eq2_rss=$m
+  if [ "$run" -eq 1 ]; then
+    dds_bytes=$(stat -c %s "$RUN_DIR/map_bench_0.dds")
+  fi
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 t_c=$(median "${cartrix_times[@]}")
 t_s=$(median "${svg_times[@]}")
+t_e=$(median "${eq2_times[@]}")
 
 echo "cartrix-svg benchmark: $(nproc) cores, medians of $RUNS runs, page cache warm"
 echo "  map: $segments segments ($(stat -c %s "$MAP") bytes), picture: $polylines polylines, $bytes bytes"
-awk -v c="$t_c" -v s="$t_s" -v rc="$cartrix_rss" -v rs="$svg_rss" 'BEGIN {
+echo "  game map: 436 x 506 in a 512 x 512 DXT1 DDS of $dds_bytes bytes, with its PNG, SVG and styles"
+awk -v c="$t_c" -v s="$t_s" -v e="$t_e" -v rc="$cartrix_rss" -v rs="$svg_rss" -v re="$eq2_rss" 'BEGIN {
   r = s / c
   printf "  cartrix (log to map)     %7.3f s   max RSS %5.1f MiB\n", c / 1e6, rc / 1024
   printf "  cartrix-svg (map to svg) %7.3f s   max RSS %5.1f MiB (goal < 16 MiB) %s\n", s / 1e6,
          rs / 1024, rs < 16 * 1024 ? "ok" : "MISSED"
   printf "  cartrix-svg / cartrix    %7.2f     (goal <= 1) %s\n", r, r <= 1 ? "ok" : "MISSED"
+  printf "  cartrix-svg --eq2 (map to DDS, PNG, SVG, XML) %7.3f s   max RSS %5.1f MiB\n", e / 1e6,
+         re / 1024
+  printf "  cartrix-svg --eq2 / cartrix %7.2f\n", e / c
 }'

@@ -160,38 +160,14 @@ Colour LabelHalo(const Colour& colour) {
   return luma > 150 * 1000 ? Colour{0x30, 0x30, 0x30} : kParchment;
 }
 
-bool DrawLevelImage(const std::filesystem::path& file, const GameMapOptions& options, int level,
-                    const GameMapFrame& frame, bool labels, const LabelFont* font,
-                    RgbaImage& image) {
+bool DrawLevel(const std::filesystem::path& file, const GameMapOptions& options, int level,
+               const LevelSurvey& survey, const GameMapFrame& frame, bool labels,
+               const LabelFont* font, std::string_view titleUtf8, OutputSink& picture,
+               RgbaImage& image) {
   const CanvasSize canvasSize = DdsCanvasSize(options.format, frame.width, frame.height);
   MapCanvas canvas(canvasSize.width, canvasSize.height, frame.width, frame.height,
                    options.background);
-  bool read = ForEachLevelSegment(file, options, level, frame, [&](const LevelSegment& s) {
-    canvas.AddSegment(s.colour, s.x0, s.y0, s.x1, s.y1, kGameMapLineWidth);
-  });
-  if (read && labels && font != nullptr) {
-    read = ForEachLevelLabel(file, options, level, frame, [&](const LevelLabel& label) {
-      const std::string text = LabelText(label.labelBytes);
-      if (text.empty()) return;
-      const double pixels = kGameMapFontPixels[label.size - 1];
-      const TextPlace place = PlaceText(frame, label);
-      const double x = place.onLeft ? place.x - font->TextWidth(text, pixels) : place.x;
-      font->Draw(canvas, text, x, place.baseline, pixels, label.colour, LabelHalo(label.colour));
-    });
-  }
-  if (read && labels) {
-    read = ForEachLevelLabel(file, options, level, frame, [&](const LevelLabel& label) {
-      canvas.AddDisc(label.colour, label.x, label.y, kGameMapDotRadius);
-    });
-  }
-  image = canvas.Finish();
-  return read;
-}
-
-bool WriteLevelPicture(const std::filesystem::path& file, const GameMapOptions& options,
-                       int level, const GameMapFrame& frame, bool labels,
-                       std::string_view titleUtf8, OutputSink& sink) {
-  std::string& out = sink.text();
+  std::string& out = picture.text();
   const std::string width = std::to_string(frame.width);
   const std::string height = std::to_string(frame.height);
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -208,25 +184,31 @@ bool WriteLevelPicture(const std::filesystem::path& file, const GameMapOptions& 
   out += "<g fill=\"none\" stroke-width=\"";
   AppendFixed(out, kGameMapLineWidth, kDecimals);
   out += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-  LevelPolylines polylines(sink);
+  LevelPolylines polylines(picture);
   PolylineJoiner joiner(polylines);
-  if (!ForEachLevelSegment(file, options, level, frame, [&](const LevelSegment& s) {
+  if (survey.segments > 0 &&
+      !ForEachLevelSegment(file, options, level, frame, [&](const LevelSegment& s) {
+        canvas.AddSegment(s.colour, s.x0, s.y0, s.x1, s.y1, kGameMapLineWidth);
         joiner.AddSegment(s.colour, s.x0, s.y0, s.x1, s.y1);
       })) {
     return false;
   }
   joiner.Break();
-  sink.text() += "</g>\n";
-  if (labels) {
-    sink.text() +=
+  picture.text() += "</g>\n";
+  if (labels && survey.labels > 0) {
+    picture.text() +=
         "<g font-family=\"DejaVu Sans, sans-serif\" stroke-linejoin=\"round\" "
         "paint-order=\"stroke\">\n";
-    const bool read = ForEachLevelLabel(file, options, level, frame, [&](const LevelLabel& label) {
+    bool read = ForEachLevelLabel(file, options, level, frame, [&](const LevelLabel& label) {
       const std::string text = LabelText(label.labelBytes);
       if (text.empty()) return;
       const double pixels = kGameMapFontPixels[label.size - 1];
       const TextPlace place = PlaceText(frame, label);
-      std::string& o = sink.text();
+      if (font != nullptr) {
+        const double x = place.onLeft ? place.x - font->TextWidth(text, pixels) : place.x;
+        font->Draw(canvas, text, x, place.baseline, pixels, label.colour, LabelHalo(label.colour));
+      }
+      std::string& o = picture.text();
       o += "<text x=\"";
       AppendFixed(o, place.x, kDecimals);
       o += "\" y=\"";
@@ -241,11 +223,11 @@ bool WriteLevelPicture(const std::filesystem::path& file, const GameMapOptions& 
       o += "\" stroke-width=\"2\">";
       AppendXmlEscaped(o, text);
       o += "</text>\n";
-      sink.Commit();
+      picture.Commit();
     });
-    if (!read) return false;
-    ForEachLevelLabel(file, options, level, frame, [&](const LevelLabel& label) {
-      std::string& o = sink.text();
+    read = read && ForEachLevelLabel(file, options, level, frame, [&](const LevelLabel& label) {
+      canvas.AddDisc(label.colour, label.x, label.y, kGameMapDotRadius);
+      std::string& o = picture.text();
       o += "<circle cx=\"";
       AppendFixed(o, label.x, kDecimals);
       o += "\" cy=\"";
@@ -255,11 +237,13 @@ bool WriteLevelPicture(const std::filesystem::path& file, const GameMapOptions& 
       o += "\" fill=\"";
       AppendColour(o, label.colour);
       o += "\"/>\n";
-      sink.Commit();
+      picture.Commit();
     });
-    sink.text() += "</g>\n";
+    if (!read) return false;
+    picture.text() += "</g>\n";
   }
-  sink.text() += "</svg>\n";
+  picture.text() += "</svg>\n";
+  image = canvas.Finish();
   return true;
 }
 

@@ -70,18 +70,15 @@ std::string LabelText(std::string_view labelBytes);
 // behind dark text.
 Colour LabelHalo(const Colour& colour);
 
-// The level drawn on its DDS canvas (the image region in its top-left
-// corner): segments, then the labels' text (with font; none without one),
-// then their dots. False when the file cannot be read.
-bool DrawLevelImage(const std::filesystem::path& file, const GameMapOptions& options, int level,
-                    const GameMapFrame& frame, bool labels, const LabelFont* font,
-                    RgbaImage& image);
-
-// The level as an SVG picture of the image region's size, titled with the
-// level's display name (UTF-8), so that exporting it at that size gives an
-// image in the same frame.
-bool WriteLevelPicture(const std::filesystem::path& file, const GameMapOptions& options,
-                       int level, const GameMapFrame& frame, bool labels,
-                       std::string_view titleUtf8, OutputSink& sink);
+// Draws the level in one go as an image on its DDS canvas (the image region
+// in its top-left corner) and as an SVG picture of the region's size, titled
+// with the level's display name (UTF-8), so that exporting the picture at
+// that size gives an image in the same frame. Both show the segments, then
+// the labels' text (in the image with font only), then their dots. False
+// when the file cannot be read.
+bool DrawLevel(const std::filesystem::path& file, const GameMapOptions& options, int level,
+               const LevelSurvey& survey, const GameMapFrame& frame, bool labels,
+               const LabelFont* font, std::string_view titleUtf8, OutputSink& picture,
+               RgbaImage& image);
 
 }  // namespace cartrix::svg

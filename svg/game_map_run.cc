@@ -125,23 +125,14 @@ class GameMapRun {
       const GameMapFrame& frame = frames[static_cast<std::size_t>(level)];
       const std::string display =
           map_.levels.empty() ? title : title + " Level " + std::to_string(level + 1);
+      // The picture and the image in one reading; the picture is written
+      // first, through its temporary file.
       RgbaImage image;
-      if (!DrawLevelImage(input, map_, level, frame, labels, font ? &*font : nullptr, image)) {
-        Fail(operand, "cannot be read");
-        return;
-      }
-      const std::string dds = EncodeDds(image, map_.format);
-      const std::string png = EncodePng(image, frame.width, frame.height, !map_.background);
-      if (!Write(ImageName(map_, level, ".png"), png) ||
-          !Write(ImageName(map_, level, ".dds"), dds)) {
-        return;
-      }
-      recorded[ImageName(map_, level, ".dds")] = HashDigits(AddToHash(kHashStart, dds));
       bool readFailed = false;
       const WriteOutcome outcome =
           WriteFileSafely(Target(ImageName(map_, level, ".svg")), true, [&](OutputSink& sink) {
-            readFailed =
-                !WriteLevelPicture(input, map_, level, frame, labels, display, sink);
+            readFailed = !DrawLevel(input, map_, level, survey.levels[static_cast<std::size_t>(level)],
+                                    frame, labels, font ? &*font : nullptr, display, sink, image);
             return !readFailed;
           });
       if (readFailed) {
@@ -152,6 +143,13 @@ class GameMapRun {
         Fail(Shown(ImageName(map_, level, ".svg")), "cannot be written");
         return;
       }
+      const std::string dds = EncodeDds(image, map_.format);
+      const std::string png = EncodePng(image, frame.width, frame.height, !map_.background);
+      if (!Write(ImageName(map_, level, ".png"), png) ||
+          !Write(ImageName(map_, level, ".dds"), dds)) {
+        return;
+      }
+      recorded[ImageName(map_, level, ".dds")] = HashDigits(AddToHash(kHashStart, dds));
       MapStyleEntry entry;
       entry.name = map_.name + "_" + std::to_string(level);
       entry.displayName = display;

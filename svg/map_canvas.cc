@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace cartrix::svg {
 
@@ -20,8 +22,11 @@ namespace {
 
 // Shapes filled in one go at most: the rasterizer's cells grow with them.
 constexpr int kShapesPerFill = 1024;
-// The longest chord of the round ends, in pixels.
-constexpr double kArcStep = 0.5;
+// The longest chord of the round ends, in pixels, and the fewest chords of a
+// half circle: a half circle of radius 1.5 gets 7, whose chords stay 1.46
+// pixels from its centre, so that an end covers the whole pixel it lies in.
+constexpr double kArcStep = 0.75;
+constexpr int kFewestSteps = 7;
 
 agg::rgba8 ToAgg(const Colour& colour) {
   return agg::rgba8(colour.red, colour.green, colour.blue, 255);
@@ -40,6 +45,9 @@ struct MapCanvas::Raster {
   int mapHeight = 0;
   Colour pending;
   int pendingShapes = 0;
+  // The half circle of the last radius: cosines and sines of its steps.
+  double arcRadius = -1;
+  std::vector<std::pair<double, double>> arc;
 
   Raster(int canvasWidth, int canvasHeight, int width, int height)
       : format(buffer), base(format), mapWidth(width), mapHeight(height) {
@@ -55,14 +63,22 @@ struct MapCanvas::Raster {
     rasterizer.filling_rule(agg::fill_non_zero);
   }
 
-  // The half circle of radius r around (cx, cy) from the side (nx, ny)
-  // turning through the direction (dx, dy) to the other side.
+  // The half circle of radius r around (cx, cy) from the side (nx, ny), a
+  // unit vector, turning through the direction of the segment to the other
+  // side: the steps' angles turned by the side's own angle.
   void HalfCircle(double cx, double cy, double nx, double ny, double r) {
-    const int steps = std::max(8, static_cast<int>(std::ceil(std::numbers::pi * r / kArcStep)));
-    const double start = std::atan2(ny, nx);
-    for (int k = 0; k <= steps; ++k) {
-      const double angle = start - std::numbers::pi * k / steps;
-      rasterizer.line_to_d(cx + r * std::cos(angle), cy + r * std::sin(angle));
+    if (r != arcRadius) {
+      const int steps =
+          std::max(kFewestSteps, static_cast<int>(std::ceil(std::numbers::pi * r / kArcStep)));
+      arc.clear();
+      for (int k = 0; k <= steps; ++k) {
+        const double angle = std::numbers::pi * k / steps;
+        arc.emplace_back(std::cos(angle), std::sin(angle));
+      }
+      arcRadius = r;
+    }
+    for (const auto& [c, s] : arc) {
+      rasterizer.line_to_d(cx + r * (nx * c + ny * s), cy + r * (ny * c - nx * s));
     }
   }
 };
