@@ -22,26 +22,37 @@ void WritePlaceRecord(host::TextFiles& files, int channel, PlaceStyle style, con
 
 void WriteSegmentRecord(host::TextFiles& files, int channel, const MapPoint& from,
                         const MapPoint& to, const Colour& colour) {
-  // The nine number texts side by side in one buffer: a chain of segments is
-  // written a record per location line.
-  char texts[9 * host::kNumberTextRoom];
-  char* ends[9];
-  ends[0] = host::FormatNumberTo(from.first, texts);
-  ends[1] = host::FormatNumberTo(from.third, ends[0]);
-  ends[2] = host::FormatNumberTo(from.second, ends[1]);
-  ends[3] = host::FormatNumberTo(to.first, ends[2]);
-  ends[4] = host::FormatNumberTo(to.third, ends[3]);
-  ends[5] = host::FormatNumberTo(to.second, ends[4]);
-  ends[6] = host::FormatIntegerTo(colour.red, ends[5]);
-  ends[7] = host::FormatIntegerTo(colour.green, ends[6]);
-  ends[8] = host::FormatIntegerTo(colour.blue, ends[7]);
-  const auto item = [&](std::size_t place) {
-    const char* const start = place == 0 ? texts : ends[place - 1];
-    return std::string_view(start, static_cast<std::size_t>(ends[place] - start));
+  // A chain of segments is written a record per location line, so the line
+  // is made here whole, as its template "L &, &, &, &, &, &, &, &, &" fills
+  // it, and goes out as the one item of a template that is nothing but its
+  // place: no template is walked byte by byte and no number text is copied.
+  constexpr std::size_t kItems = 9;
+  char line[2 + kItems * (host::kNumberTextRoom + 2)];
+  char* out = line;
+  *out++ = 'L';
+  *out++ = ' ';
+  const auto separate = [&out] {
+    *out++ = ',';
+    *out++ = ' ';
   };
-  files.FillTemplate(
-      channel, "L &, &, &, &, &, &, &, &, &",
-      {item(0), item(1), item(2), item(3), item(4), item(5), item(6), item(7), item(8)});
+  out = host::FormatNumberTo(from.first, out);
+  separate();
+  out = host::FormatNumberTo(from.third, out);
+  separate();
+  out = host::FormatNumberTo(from.second, out);
+  separate();
+  out = host::FormatNumberTo(to.first, out);
+  separate();
+  out = host::FormatNumberTo(to.third, out);
+  separate();
+  out = host::FormatNumberTo(to.second, out);
+  separate();
+  out = host::FormatIntegerTo(colour.red, out);
+  separate();
+  out = host::FormatIntegerTo(colour.green, out);
+  separate();
+  out = host::FormatIntegerTo(colour.blue, out);
+  files.FillTemplate(channel, "&", {std::string_view(line, static_cast<std::size_t>(out - line))});
 }
 
 }  // namespace cartrix::interpreter

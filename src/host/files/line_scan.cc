@@ -96,13 +96,53 @@ NeedleProbe ProbeOf(std::string_view start, std::span<const std::string_view> ta
   return NeedleProbe{};
 }
 
+// The tails a probe found in its place of them, by the value found.
+void ListTailsOf(NeedleProbe& probe, std::string_view start,
+                 std::span<const std::string_view> tails) {
+  if (tails.size() > NeedleProbe::kMostListedTails) return;
+  probe.tailsListed = true;
+  for (std::size_t i = 0; i < tails.size(); ++i) {
+    const std::uint32_t bit = std::uint32_t{1} << i;
+    if (probe.offset < start.size()) {
+      for (std::uint32_t& entry : probe.tailsOf) entry |= bit;
+    } else {
+      probe.tailsOf[tails[i][probe.offset - start.size()] & 0x0F] |= bit;
+    }
+  }
+}
+
+// Whether the needle stands at a hit of a vector step (> from) whose byte is
+// the start's first and whose probe byte, in reach, is one of the probe's
+// values: only the tails that hold that value there are tried.
+inline bool NeedleAtHit(const char* bytes, std::size_t at, std::size_t end, const Needle& needle) {
+  const std::size_t available = end - at;
+  if (available < needle.start.size() || !BeginsWith(bytes + at, available, needle.start)) {
+    return false;
+  }
+  const std::size_t after = at + needle.start.size();
+  const char probed = bytes[at + needle.probe.offset];
+  for (std::uint32_t tails = needle.probe.tailsOf[probed & 0x0F]; tails != 0;
+       tails &= tails - 1) {
+    const std::string_view tail = needle.tails[static_cast<std::size_t>(std::countr_zero(tails))];
+    if (BeginsWith(bytes + after, end - after, tail)) return true;
+  }
+  return false;
+}
+
 // Hands each hit of a step's mask, in order, to the close look; the position
-// of the first that stops the scan, or end when none does.
+// of the first that stops the scan, or end when none does. The probe byte of
+// every hit lies before end.
 inline std::size_t FirstStop(std::uint64_t hits, std::size_t at, const char* bytes, std::size_t end,
                              const Needle& needle) {
   while (hits != 0) {
     const std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(hits));
-    if (StopsAt(bytes, hit, end, needle)) return hit;
+    const char byte = bytes[hit];
+    if (byte == '\0' || byte == kEndOfFileMark || (byte == '\n' && bytes[hit - 1] != '\r') ||
+        (byte == needle.start.front() && (needle.probe.tailsListed
+                                               ? NeedleAtHit(bytes, hit, end, needle)
+                                               : NeedleAt(bytes, hit, end, needle)))) {
+      return hit;
+    }
     hits &= hits - 1;
   }
   return end;
@@ -237,7 +277,9 @@ bool HasAvx2() {
 }  // namespace
 
 Needle::Needle(std::string_view start, std::span<const std::string_view> tails)
-    : start(start), tails(tails), probe(ProbeOf(start, tails)) {}
+    : start(start), tails(tails), probe(ProbeOf(start, tails)) {
+  ListTailsOf(probe, start, tails);
+}
 
 std::size_t FindLineByte(const char* bytes, std::size_t from, std::size_t end) {
   std::size_t at = from;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -26,6 +27,13 @@ struct NeedleProbe {
   std::size_t count = 0;
   char values[kMostValues] = {};  // the ones past count repeat the first
   alignas(16) char table[16] = {};
+  // By the low four bits of a value, the tails (bit i for tail i) that can
+  // stand where the probe found that value: for a probe byte in the tails,
+  // those that hold the value in its place; every tail for one in the start.
+  // Listed only for needles of up to 32 tails.
+  static constexpr std::size_t kMostListedTails = 32;
+  bool tailsListed = false;
+  std::uint32_t tailsOf[16] = {};
 };
 
 // What a caller looks for: a start of at least two bytes followed by one of

@@ -73,7 +73,8 @@ std::size_t ReferenceLastCarriageReturn(std::string_view bytes, std::size_t from
 // last common place (the markers), an earlier place because the last one's
 // bytes share their low four bits ('q' and 'a'), the start because the tails
 // differ in too many ways, the start because the tails hold bytes from 80h
-// up, and none at all; and a long start and many tails.
+// up, and none at all; and a long start and many tails, and more tails than
+// the scan sorts by the probe byte's value (it then tries them all at a hit).
 constexpr std::string_view kNibbleTails[] = {"xq", "xa"};
 constexpr std::string_view kManyTails[] = {"c1", "d2", "e3", "f4"};
 constexpr std::string_view kHighTails[] = {"\xE9t\xE9", "r"};
@@ -81,6 +82,14 @@ constexpr std::string_view kHighOnlyTails[] = {"\xE0"};
 constexpr std::string_view kEmptyTail[] = {""};
 constexpr std::string_view kAfterLongStart[] = {"ntered ", "", "x"};
 constexpr std::string_view kFiveTails[] = {"1", "22", "333", "4444", "55555"};
+const std::vector<std::string> kWideTailTexts = [] {
+  std::vector<std::string> texts;
+  for (int i = 0; i <= static_cast<int>(NeedleProbe::kMostListedTails); ++i) {
+    texts.push_back("z" + std::to_string(i) + "!");
+  }
+  return texts;
+}();
+const std::vector<std::string_view> kWideTails(kWideTailTexts.begin(), kWideTailTexts.end());
 const Needle kScanNeedles[] = {
     kNeedle,
     {"ab", kNibbleTails},
@@ -90,6 +99,7 @@ const Needle kScanNeedles[] = {
     {"] Y", kEmptyTail},
     {"] You have e", kAfterLongStart},
     {"cd", kFiveTails},
+    {"ab", kWideTails},
 };
 
 // Random bytes made of those needles, whole, in pieces and with one byte

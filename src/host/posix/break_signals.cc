@@ -70,7 +70,12 @@ BreakSignals::~BreakSignals() {
   sigaction(SIGPIPE, &previousPipe_, nullptr);
 }
 
-int BreakSignals::Take() { return recordedSignal.exchange(0); }
+int BreakSignals::Take() {
+  // Asked between every two steps of a run: a plain load finds nothing far
+  // more cheaply than the exchange, which only a recorded signal needs.
+  if (recordedSignal.load(std::memory_order_relaxed) == 0) return 0;
+  return recordedSignal.exchange(0);
+}
 
 bool BreakSignals::Pending() { return recordedSignal.load() != 0; }
 

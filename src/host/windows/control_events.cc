@@ -59,7 +59,12 @@ ControlAnswer ControlEvents::Record(DWORD type) {
   return answer;
 }
 
-int ControlEvents::Take() { return pendingSignal.exchange(0); }
+int ControlEvents::Take() {
+  // Asked between every two steps of a run: a plain load finds nothing far
+  // more cheaply than the exchange, which only a recorded event needs.
+  if (pendingSignal.load(std::memory_order_relaxed) == 0) return 0;
+  return pendingSignal.exchange(0);
+}
 
 HANDLE ControlEvents::CloseEvent() { return closeEvent.load(); }
 

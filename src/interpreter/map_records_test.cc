@@ -1,0 +1,111 @@
+// Tests of the record lines: the segment record, which is made whole in one
+// pass, is the line its template gives with the same number texts, for
+// everyday coordinates and for every form a number text can take.
+#include "interpreter/map_records.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/numbers/number_text.h"
+#include "host/testing/fake_platform.h"
+
+namespace cartrix::interpreter {
+namespace {
+
+using host::FormatInteger;
+using host::FormatNumber;
+using host::Int16;
+
+constexpr const char* kOut = "C:\\WORK\\OUT.TXT";
+
+// The segment record as its template fills it.
+std::string TemplateLine(const MapPoint& from, const MapPoint& to, const Colour& colour) {
+  host::FakePlatform fake;
+  host::TextFiles files(fake);
+  files.OpenChannel(kOut, 2, host::ChannelMode::kWrite);
+  const std::string texts[] = {
+      FormatNumber(from.first), FormatNumber(from.third), FormatNumber(from.second),
+      FormatNumber(to.first),   FormatNumber(to.third),   FormatNumber(to.second),
+      FormatInteger(colour.red), FormatInteger(colour.green), FormatInteger(colour.blue)};
+  files.FillTemplate(2, "L &, &, &, &, &, &, &, &, &",
+                     {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6],
+                      texts[7], texts[8]});
+  files.CloseChannel(2);
+  return fake.Contents(kOut);
+}
+
+std::string SegmentLine(const MapPoint& from, const MapPoint& to, const Colour& colour) {
+  host::FakePlatform fake;
+  host::TextFiles files(fake);
+  files.OpenChannel(kOut, 2, host::ChannelMode::kWrite);
+  WriteSegmentRecord(files, 2, from, to, colour);
+  files.CloseChannel(2);
+  return fake.Contents(kOut);
+}
+
+TEST(SegmentRecordTest, WritesTheRecordOfAWalk) {
+  const MapPoint from{100, -21, 3001};
+  const MapPoint to{-4567, 0, 32767};
+  const Colour colour{Int16(255), Int16(0), Int16(128)};
+  EXPECT_EQ(SegmentLine(from, to, colour),
+            "L  100,  3001, -21, -4567,  32767,  0,  255,  0,  128\r\n");
+}
+
+// Coordinates of every kind: the whole numbers of location reports, and
+// values with fractions, exponents, signed zeros and the widest texts, which
+// no report gives but which the record must still write as its template does.
+TEST(SegmentRecordTest, EqualsTheTemplateLineForEveryKindOfNumber) {
+  std::mt19937_64 random(20);
+  const double kSpecial[] = {0.0,
+                             -0.0,
+                             -1.0,
+                             0.5,
+                             -0.25,
+                             1e16,
+                             1.5e16,
+                             123456789012345678.0,
+                             1e-17,
+                             1.25e-15,
+                             0.1,
+                             2.0 / 3.0,
+                             -1.234567890123e-5,
+                             1e308,
+                             -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min()};
+  std::uniform_int_distribution<int> pick(0, 3);
+  std::uniform_int_distribution<std::size_t> special(0, std::size(kSpecial) - 1);
+  std::uniform_real_distribution<double> walk(-40000, 40000);
+  std::uniform_int_distribution<std::uint64_t> bits;
+  std::uniform_int_distribution<int> channel(-32768, 32767);
+  const auto coordinate = [&]() -> double {
+    switch (pick(random)) {
+      case 0:
+        return std::floor(walk(random));
+      case 1:
+        return kSpecial[special(random)];
+      case 2: {
+        const double any = std::bit_cast<double>(bits(random));
+        return std::isfinite(any) ? any : 7.0;
+      }
+      default:
+        return walk(random);
+    }
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const MapPoint from{coordinate(), coordinate(), coordinate()};
+    const MapPoint to{coordinate(), coordinate(), coordinate()};
+    const Colour colour{Int16(channel(random)), Int16(channel(random)), Int16(channel(random))};
+    ASSERT_EQ(SegmentLine(from, to, colour), TemplateLine(from, to, colour))
+        << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace cartrix::interpreter
