@@ -1,13 +1,17 @@
-// The buffer scans: 64 bytes a step with AVX2 where the processor has it, 16
-// with SSE2 (every x86-64 processor has that), a byte a step elsewhere. A
+// The buffer scans: 64 bytes a step with AVX-512 or AVX2 where the processor
+// has them, 16 with SSE2 (every x86-64 processor has that), a byte a step
+// elsewhere. A
 // step of the line stop scan tests four things at once: a NUL or an
 // end-of-file mark, a line feed not behind a carriage return, and the needle's
 // first byte with one probe byte in its place; only the hits are looked at
 // closely.
 #include "host/files/line_scan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -94,6 +98,48 @@ NeedleProbe ProbeOf(std::string_view start, std::span<const std::string_view> ta
     if (AddValue(probe, start[k])) return probe;
   }
   return NeedleProbe{};
+}
+
+// Whether a byte is common in the text around a needle: a blank or a small
+// letter.
+bool IsCommonText(char byte) { return byte == ' ' || (byte >= 'a' && byte <= 'z'); }
+
+// The sieve's place: of the tails' places other than the probe's whose bytes
+// all lie below 80h, the one whose set holds the fewest common bytes, and of
+// those the deepest (lines that begin alike part late).
+NeedleSieve SieveOf(std::string_view start, std::span<const std::string_view> tails,
+                    const NeedleProbe& probe) {
+  NeedleSieve sieve;
+  std::memset(sieve.low, 0xFF, sizeof sieve.low);
+  std::memset(sieve.high, 0xFF, sizeof sieve.high);
+  std::size_t reach = tails.empty() ? 0 : tails.front().size();
+  for (std::string_view tail : tails) reach = std::min(reach, tail.size());
+  std::size_t best = reach;
+  std::size_t fewest = SIZE_MAX;
+  for (std::size_t k = reach; k-- > 0;) {
+    if (start.size() + k == probe.offset) continue;
+    bool fits = true;
+    std::string common;
+    for (std::string_view tail : tails) {
+      fits = fits && static_cast<unsigned char>(tail[k]) < 0x80;
+      if (IsCommonText(tail[k]) && common.find(tail[k]) == std::string::npos) common += tail[k];
+    }
+    if (fits && common.size() < fewest) {
+      best = k;
+      fewest = common.size();
+    }
+  }
+  if (best == reach) return sieve;
+  sieve.offset = start.size() + best;
+  std::memset(sieve.low, 0, sizeof sieve.low);
+  std::memset(sieve.high, 0, sizeof sieve.high);
+  for (std::string_view tail : tails) {
+    const auto value = static_cast<unsigned char>(tail[best]);
+    const auto bit = static_cast<unsigned char>(1u << (value >> 4));
+    sieve.low[value & 0x0F] |= bit;
+    sieve.high[value >> 4] = bit;
+  }
+  return sieve;
 }
 
 // The tails a probe found in its place of them, by the value found.
@@ -199,7 +245,7 @@ alignas(16) constexpr char kEndsTable[16] = {'\0',       kFreeEntry, kFreeEntry,
 
 // The same test on 32 bytes a half step, two halves a step.
 struct Avx2Probe {
-  __m256i first, values, ends, lineFeed, carriageReturn;
+  __m256i first, values, ends, lineFeed, carriageReturn, sieveLow, sieveHigh, lowHalf;
 };
 
 __attribute__((target("avx2"))) inline __m256i Table(const char* table) {
@@ -211,14 +257,26 @@ __attribute__((target("avx2"))) inline __m256i InTable(__m256i bytes, __m256i ta
   return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
+// The bytes of `bytes` that the sieve's tables hold.
+__attribute__((target("avx2"))) inline __m256i Sieved(__m256i bytes, const Avx2Probe& v) {
+  const __m256i low = _mm256_shuffle_epi8(v.sieveLow, _mm256_and_si256(bytes, v.lowHalf));
+  const __m256i high = _mm256_shuffle_epi8(
+      v.sieveHigh, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), v.lowHalf));
+  return _mm256_and_si256(low, high);  // not zero where the byte is in the set
+}
+
 __attribute__((target("avx2"))) inline std::uint32_t HitsAvx2(const char* bytes, std::size_t at,
                                                               std::size_t offset,
+                                                              std::size_t sieveOffset,
                                                               const Avx2Probe& v) {
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
   const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at - 1));
   const __m256i ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + offset));
-  const __m256i needleHit =
-      _mm256_and_si256(_mm256_cmpeq_epi8(here, v.first), InTable(ahead, v.values));
+  const __m256i later =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + sieveOffset));
+  const __m256i needleHit = _mm256_andnot_si256(
+      _mm256_cmpeq_epi8(Sieved(later, v), _mm256_setzero_si256()),
+      _mm256_and_si256(_mm256_cmpeq_epi8(here, v.first), InTable(ahead, v.values)));
   const __m256i bareLineFeed = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, v.carriageReturn),
                                                    _mm256_cmpeq_epi8(here, v.lineFeed));
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(
@@ -228,14 +286,22 @@ __attribute__((target("avx2"))) inline std::uint32_t HitsAvx2(const char* bytes,
 __attribute__((target("avx2"))) std::size_t ScanAvx2(const char* bytes, std::size_t& from,
                                                      std::size_t end, const Needle& needle) {
   const NeedleProbe& probe = needle.probe;
-  const Avx2Probe v{_mm256_set1_epi8(needle.start.front()), Table(probe.table), Table(kEndsTable),
-                    _mm256_set1_epi8('\n'), _mm256_set1_epi8('\r')};
+  const NeedleSieve& sieve = needle.sieve;
+  const Avx2Probe v{_mm256_set1_epi8(needle.start.front()),
+                    Table(probe.table),
+                    Table(kEndsTable),
+                    _mm256_set1_epi8('\n'),
+                    _mm256_set1_epi8('\r'),
+                    Table(reinterpret_cast<const char*>(sieve.low)),
+                    Table(reinterpret_cast<const char*>(sieve.high)),
+                    _mm256_set1_epi8(0x0F)};
   const std::size_t offset = probe.offset;
+  const std::size_t reach = std::max(offset, sieve.offset);
   std::size_t at = from;
-  for (; end - at >= 64 + offset; at += 64) {
+  for (; end - at >= 64 + reach; at += 64) {
     const std::uint64_t hits =
-        HitsAvx2(bytes, at, offset, v) |
-        (static_cast<std::uint64_t>(HitsAvx2(bytes, at + 32, offset, v)) << 32);
+        HitsAvx2(bytes, at, offset, sieve.offset, v) |
+        (static_cast<std::uint64_t>(HitsAvx2(bytes, at + 32, offset, sieve.offset, v)) << 32);
     if (hits != 0) {
       if (const std::size_t stop = FirstStop(hits, at, bytes, end, needle); stop != end) {
         from = at;
@@ -268,27 +334,108 @@ __attribute__((target("avx2"))) std::size_t FindLineByteAvx2(const char* bytes, 
   return end;
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+// The same test on 64 bytes at once, with the byte masks kept as bit masks.
+__attribute__((target("avx512f,avx512bw"))) std::size_t ScanAvx512(const char* bytes,
+                                                                   std::size_t& from,
+                                                                   std::size_t end,
+                                                                   const Needle& needle) {
+  const NeedleProbe& probe = needle.probe;
+  const __m512i first = _mm512_set1_epi8(needle.start.front());
+  // The byte shuffle looks each 16-byte lane up in its own copy of a table.
+  const NeedleSieve& sieve = needle.sieve;
+  alignas(64) char tables[4][64];
+  for (std::size_t lane = 0; lane < 64; lane += 16) {
+    std::memcpy(tables[0] + lane, probe.table, 16);
+    std::memcpy(tables[1] + lane, kEndsTable, 16);
+    std::memcpy(tables[2] + lane, sieve.low, 16);
+    std::memcpy(tables[3] + lane, sieve.high, 16);
+  }
+  const __m512i values = _mm512_load_si512(tables[0]);
+  const __m512i ends = _mm512_load_si512(tables[1]);
+  const __m512i sieveLow = _mm512_load_si512(tables[2]);
+  const __m512i sieveHigh = _mm512_load_si512(tables[3]);
+  const __m512i lowHalf = _mm512_set1_epi8(0x0F);
+  const __m512i lineFeed = _mm512_set1_epi8('\n');
+  const __m512i carriageReturn = _mm512_set1_epi8('\r');
+  const std::size_t offset = probe.offset;
+  const std::size_t reach = std::max(offset, sieve.offset);
+  std::size_t at = from;
+  for (; end - at >= 64 + reach; at += 64) {
+    const __m512i here = _mm512_loadu_si512(bytes + at);
+    const __m512i before = _mm512_loadu_si512(bytes + at - 1);
+    const __m512i ahead = _mm512_loadu_si512(bytes + at + offset);
+    const __m512i later = _mm512_loadu_si512(bytes + at + sieve.offset);
+    const __mmask64 lineFeeds = _mm512_cmpeq_epi8_mask(here, lineFeed);
+    const __mmask64 bareLineFeeds =
+        lineFeeds & ~_mm512_mask_cmpeq_epi8_mask(lineFeeds, before, carriageReturn);
+    const __mmask64 sieved = _mm512_mask_test_epi8_mask(
+        _mm512_cmpeq_epi8_mask(here, first),
+        _mm512_shuffle_epi8(sieveLow, _mm512_and_si512(later, lowHalf)),
+        _mm512_shuffle_epi8(sieveHigh, _mm512_and_si512(_mm512_srli_epi16(later, 4), lowHalf)));
+    const __mmask64 needleHits =
+        _mm512_mask_cmpeq_epi8_mask(sieved, _mm512_shuffle_epi8(values, ahead), ahead);
+    const __mmask64 endHits = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(ends, here), here);
+    const std::uint64_t hits = needleHits | bareLineFeeds | endHits;
+    if (hits != 0) {
+      if (const std::size_t stop = FirstStop(hits, at, bytes, end, needle); stop != end) {
+        from = at;
+        return stop;
+      }
+    }
+  }
+  from = at;
+  return end;
 }
 #endif
 
+ScanWidth ProcessorScanWidth() {
+#if defined(CARTRIX_HAS_AVX2_SCAN)
+  // Also asked before the program's own start, to set the width below.
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+    return ScanWidth::kAvx512;
+  }
+  if (__builtin_cpu_supports("avx2")) return ScanWidth::kAvx2;
+#endif
+#if defined(__SSE2__)
+  return ScanWidth::kSse2;
+#else
+  return ScanWidth::kBytes;
+#endif
+}
+
+ScanWidth scanWidth = ProcessorScanWidth();
+
+std::size_t FindLineByteBytewise(const char* bytes, std::size_t at, std::size_t end) {
+  for (; at < end; ++at) {
+    const char byte = bytes[at];
+    if (byte == '\r' || byte == '\n' || byte == '\0' || byte == kEndOfFileMark) return at;
+  }
+  return end;
+}
+
+[[maybe_unused]] bool Allows(ScanWidth width) { return scanWidth >= width; }
+
 }  // namespace
 
+ScanWidth WidestScanWidth() { return ProcessorScanWidth(); }
+
+void LimitScanWidth(ScanWidth widest) { scanWidth = std::min(widest, ProcessorScanWidth()); }
+
 Needle::Needle(std::string_view start, std::span<const std::string_view> tails)
-    : start(start), tails(tails), probe(ProbeOf(start, tails)) {
+    : start(start), tails(tails), probe(ProbeOf(start, tails)), sieve(SieveOf(start, tails, probe)) {
   ListTailsOf(probe, start, tails);
 }
 
 std::size_t FindLineByte(const char* bytes, std::size_t from, std::size_t end) {
   std::size_t at = from;
 #if defined(CARTRIX_HAS_AVX2_SCAN)
-  if (HasAvx2()) {
+  if (Allows(ScanWidth::kAvx2)) {
     if (const std::size_t stop = FindLineByteAvx2(bytes, at, end); stop != end) return stop;
   }
 #endif
 #if defined(__SSE2__)
+  if (!Allows(ScanWidth::kSse2)) return FindLineByteBytewise(bytes, at, end);
   const __m128i carriageReturn = _mm_set1_epi8('\r');
   const __m128i lineFeed = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128();
@@ -301,11 +448,7 @@ std::size_t FindLineByte(const char* bytes, std::size_t from, std::size_t end) {
     if (hits != 0) return at + static_cast<std::size_t>(std::countr_zero(hits));
   }
 #endif
-  for (; at < end; ++at) {
-    const char byte = bytes[at];
-    if (byte == '\r' || byte == '\n' || byte == '\0' || byte == kEndOfFileMark) return at;
-  }
-  return end;
+  return FindLineByteBytewise(bytes, at, end);
 }
 
 std::size_t FindLastCarriageReturn(const char* bytes, std::size_t from, std::size_t end) {
@@ -320,7 +463,7 @@ std::size_t FindLastCarriageReturn(const char* bytes, std::size_t from, std::siz
   const auto last = [](std::size_t step, std::uint32_t hits) {
     return step + 31 - static_cast<std::size_t>(std::countl_zero(hits));
   };
-  if (end - from >= 16) {
+  if (end - from >= 16 && Allows(ScanWidth::kSse2)) {
     for (; at - from >= 16; at -= 16) {
       if (const std::uint32_t hits = hitsAt(at - 16); hits != 0) return last(at - 16, hits);
     }
@@ -347,9 +490,11 @@ std::size_t FindLineStop(const char* bytes, std::size_t from, std::size_t end,
   }
   std::size_t at = from + 1;
 #if defined(__SSE2__)
-  if (needle.probe.count > 0) {
+  if (needle.probe.count > 0 && Allows(ScanWidth::kSse2)) {
 #if defined(CARTRIX_HAS_AVX2_SCAN)
-    if (HasAvx2()) {
+    if (Allows(ScanWidth::kAvx512)) {
+      if (const std::size_t stop = ScanAvx512(bytes, at, end, needle); stop != end) return stop;
+    } else if (Allows(ScanWidth::kAvx2)) {
       if (const std::size_t stop = ScanAvx2(bytes, at, end, needle); stop != end) return stop;
     }
 #endif

@@ -36,6 +36,19 @@ struct NeedleProbe {
   std::uint32_t tailsOf[16] = {};
 };
 
+// A second test of the wide vector steps beside the probe, at a place of the
+// tails where the probe's neighbours in the text differ from the needle: the
+// byte `offset` places after the first must be one of a set of values below
+// 80h. The set is kept as two tables, looked up by the low and by the high
+// four bits of a byte: the low entry holds a bit for each high half the set
+// pairs with it, the high entry that half's own bit, so a byte is in the set
+// when the two entries share a bit. Every byte passes where no place serves.
+struct NeedleSieve {
+  std::size_t offset = 0;
+  alignas(16) unsigned char low[16] = {};
+  alignas(16) unsigned char high[16] = {};
+};
+
 // What a caller looks for: a start of at least two bytes followed by one of
 // a few tails. A tail that the end of the bytes cuts off counts as found. The
 // start and the tails are the caller's and must outlive the needle.
@@ -45,7 +58,14 @@ struct Needle {
   std::string_view start;
   std::span<const std::string_view> tails;
   NeedleProbe probe;  // chosen once, here, for every scan with this needle
+  NeedleSieve sieve;  // likewise
 };
+
+// The widest vector steps the scans take: the widest the processor has, or
+// less once LimitScanWidth says so (tests and benchmarks try each that way).
+enum class ScanWidth { kBytes, kSse2, kAvx2, kAvx512 };
+ScanWidth WidestScanWidth();  // the widest this processor has
+void LimitScanWidth(ScanWidth widest);
 
 // The first position in [from, end) of bytes that holds a NUL, an end-of-file
 // mark (1Ah), a line feed that does not follow a carriage return (or that

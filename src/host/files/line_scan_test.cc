@@ -134,7 +134,18 @@ std::string RandomBuffer(std::mt19937& random) {
   return buffer;
 }
 
-TEST(LineScan, FindLineStopKeepsToItsDefinition) {
+// Each scan width against the definitions: the widest the processor has is
+// the one a run takes, and every narrower one takes the ends of buffers.
+class ScanWidthTest : public testing::TestWithParam<ScanWidth> {
+ protected:
+  void SetUp() override {
+    if (GetParam() > WidestScanWidth()) GTEST_SKIP() << "this processor has no such vector steps";
+    LimitScanWidth(GetParam());
+  }
+  void TearDown() override { LimitScanWidth(WidestScanWidth()); }
+};
+
+TEST_P(ScanWidthTest, FindLineStopKeepsToItsDefinition) {
   std::mt19937 random(7);
   for (int i = 0; i < 200; ++i) {
     const std::string buffer = RandomBuffer(random);
@@ -154,7 +165,7 @@ TEST(LineScan, FindLineStopKeepsToItsDefinition) {
   }
 }
 
-TEST(LineScan, FindLineByteAndFindLastCarriageReturnKeepToTheirDefinitions) {
+TEST_P(ScanWidthTest, FindLineByteAndFindLastCarriageReturnKeepToTheirDefinitions) {
   std::mt19937 random(8);
   for (int i = 0; i < 300; ++i) {
     const std::string bytes = RandomBuffer(random);
@@ -167,6 +178,23 @@ TEST(LineScan, FindLineByteAndFindLastCarriageReturnKeepToTheirDefinitions) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, ScanWidthTest,
+                         testing::Values(ScanWidth::kBytes, ScanWidth::kSse2, ScanWidth::kAvx2,
+                                         ScanWidth::kAvx512),
+                         [](const testing::TestParamInfo<ScanWidth>& info) {
+                           switch (info.param) {
+                             case ScanWidth::kBytes:
+                               return "ByteByByte";
+                             case ScanWidth::kSse2:
+                               return "Sse2";
+                             case ScanWidth::kAvx2:
+                               return "Avx2";
+                             case ScanWidth::kAvx512:
+                               return "Avx512";
+                           }
+                           return "Unknown";
+                         });
 
 struct Reading {
   std::vector<std::string> lines;
