@@ -8,14 +8,21 @@ export LC_ALL=C
 
 usage() {
   cat <<'EOF'
-usage: bench/run.sh [--quick] [--runs N] [--dir DIR] [--only LIST] [--wine] [--keep-going]
+usage: bench/run.sh [--quick] [--runs N] [--dir DIR] [--only LIST] [--wine] [--cpus LIST]
+                    [--yardsticks DIR]
   --quick       small sizes and 3 runs, to try the script out
-  --runs N      timed runs of every command per case (default 5, or BENCH_RUNS)
+  --runs N      timed runs of every command per case (default 5, or BENCH_RUNS; the
+                goals part takes at least 7)
   --dir DIR     scratch folder for the tools, logs and runs (default /tmp/cxbench,
                 or BENCH_DIR)
-  --only LIST   comma-separated subset of: sparse,dense,zones
+  --only LIST   comma-separated subset of: sparse,dense,zones,goals
   --wine        time cartrix.exe under Wine beside the Linux build on the sparse and
                 dense logs (cross-built in build-bench-windows unless BENCH_CARTRIX_EXE)
+  --cpus LIST   run every timed command pinned to these processors (taskset -c LIST),
+                or BENCH_CPUS
+  --yardsticks DIR  the folder of the shared yardsticks genlog.py and loc.awk that
+                the goals part measures against (default ../shared/bench beside the
+                checkout, or BENCH_YARDSTICKS)
 Sizes (environment, blank-separated; K, M, G mean powers of 1024):
   BENCH_SPARSE        sparse log sizes in bytes       (default "100M 1G")
   BENCH_DENSE         dense walk location lines       (default "1000000 100000")
@@ -24,6 +31,9 @@ Sizes (environment, blank-separated; K, M, G mean powers of 1024):
   BENCH_SEED          generator seed                  (default 1)
   BENCH_CARTRIX       time this Cartrix binary instead of building one
   BENCH_CARTRIX_EXE   with --wine, time this cartrix.exe instead of building one
+  BENCH_GOAL_SPARSE   the goals' sparse yardstick log in bytes (default 1G; the goals
+                      also take one a tenth of it, to see that memory stays flat)
+  BENCH_GOAL_DENSE    the goals' dense yardstick log in location lines (default 1000000)
 EOF
 }
 
@@ -41,22 +51,32 @@ SPARSE_SIZES=${BENCH_SPARSE:-"100M 1G"}
 DENSE_LINES=${BENCH_DENSE:-"1000000 100000"}
 ZONE_COMMITS=${BENCH_ZONE_COMMITS:-"1000 10000"}
 ZONE_FILES=${BENCH_ZONE_FILES:-"10 1000"}
-ONLY="sparse,dense,zones"
+GOAL_SPARSE=${BENCH_GOAL_SPARSE:-1G}
+GOAL_DENSE=${BENCH_GOAL_DENSE:-1000000}
+CPUS=${BENCH_CPUS:-}
+YARDSTICKS=${BENCH_YARDSTICKS:-}
+ONLY="sparse,dense,zones,goals"
 WINE=0
+QUICK=0
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick)
+      QUICK=1
       RUNS=3
       SPARSE_SIZES=${BENCH_SPARSE:-"4M 40M"}
       DENSE_LINES=${BENCH_DENSE:-"100000 10000"}
       ZONE_COMMITS=${BENCH_ZONE_COMMITS:-"100 1000"}
       ZONE_FILES=${BENCH_ZONE_FILES:-"10 100"}
+      GOAL_SPARSE=${BENCH_GOAL_SPARSE:-40M}
+      GOAL_DENSE=${BENCH_GOAL_DENSE:-100000}
       ;;
     --runs) [ $# -ge 2 ] || die "--runs needs a number"; RUNS=$2; shift ;;
     --dir) [ $# -ge 2 ] || die "--dir needs a folder"; BENCH_DIR=$2; shift ;;
     --only) [ $# -ge 2 ] || die "--only needs a list"; ONLY=$2; shift ;;
     --wine) WINE=1 ;;
+    --cpus) [ $# -ge 2 ] || die "--cpus needs a list of processors"; CPUS=$2; shift ;;
+    --yardsticks) [ $# -ge 2 ] || die "--yardsticks needs a folder"; YARDSTICKS=$2; shift ;;
     -h|--help) usage; exit 0 ;;
     *) usage >&2; die "unknown argument: $1" ;;
   esac
@@ -65,7 +85,7 @@ done
 [[ "$RUNS" =~ ^[1-9][0-9]*$ ]] || die "the number of runs must be a positive whole number, not '$RUNS'"
 want() { [[ ",$ONLY," == *",$1,"* ]]; }
 for part in ${ONLY//,/ }; do
-  case "$part" in sparse|dense|zones) ;; *) die "--only: unknown part '$part'" ;; esac
+  case "$part" in sparse|dense|zones|goals) ;; *) die "--only: unknown part '$part'" ;; esac
 done
 
 # Bash 5 gives the wall clock in microseconds without starting a process.
@@ -107,7 +127,8 @@ install_missing() {
   command -v ninja >/dev/null || need+=(ninja-build)
   command -v g++ >/dev/null || need+=(g++)
   command -v mawk >/dev/null || need+=(mawk)
-  [ -x /usr/bin/time ] || need+=(time)
+  if want goals; then command -v python3 >/dev/null || need+=(python3); fi
+  if [ -n "$CPUS" ]; then command -v taskset >/dev/null || need+=(util-linux); fi
   if [ ${#need[@]} -eq 0 ]; then return 0; fi
   if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
     die "missing packages: ${need[*]}; install them (apt-get install ${need[*]}) and run again"
@@ -188,6 +209,26 @@ if [ ! -x "$GENERATOR" ] || [ "$ROOT/bench/generate_log.cc" -nt "$GENERATOR" ]; 
 fi
 REFERENCE="$ROOT/bench/reference.awk"
 
+# The shared yardsticks of the goals: the log generator and the dense walk's
+# script, used as they are.
+if want goals; then
+  YARDSTICKS=${YARDSTICKS:-$ROOT/../shared/bench}
+  [ -f "$YARDSTICKS/genlog.py" ] && [ -f "$YARDSTICKS/loc.awk" ] ||
+    die "the goals need genlog.py and loc.awk in $YARDSTICKS (--yardsticks DIR, or --only without goals)"
+  YARDSTICKS=$(cd "$YARDSTICKS" && pwd)
+fi
+
+# The timer of every run (bench/time_run.cc): wall time and the child's own
+# processor time, user and system apart, in microseconds, and its peak
+# resident set size.
+TIMER="$BIN/time_run"
+if [ ! -x "$TIMER" ] || [ "$ROOT/bench/time_run.cc" -nt "$TIMER" ]; then
+  g++ -O2 -std=c++20 -Wall -Wextra -o "$TIMER" "$ROOT/bench/time_run.cc" \
+    || die "building bench/time_run.cc failed"
+fi
+PIN=()
+if [ -n "$CPUS" ]; then PIN=(taskset -c "$CPUS"); fi
+
 # Rough room the logs and one run's output take, checked against the disk.
 need_kib=0
 if want sparse; then
@@ -225,7 +266,7 @@ warm() {  # reads a file twice so that every timed run finds it in the page cach
 
 # ---------------------------------------------------------------- runs
 RESULTS="$BENCH_DIR/results.tsv"
-printf 'case\tcommand\trun\tmicroseconds\tmax_rss_kib\n' >"$RESULTS"
+printf 'case\tcommand\trun\tmicroseconds\tmax_rss_kib\tuser_us\tsystem_us\n' >"$RESULTS"
 NOTES="$SCRATCH/notes.txt"
 : >"$NOTES"
 note() { echo "$*" >>"$NOTES"; }
@@ -239,25 +280,23 @@ fresh_dir() {
 }
 
 # timed CASE COMMAND RUN OK_STATUSES PROGRAM ARGS...: runs the program in the
-# run folder under /usr/bin/time -v (every command alike, so the wrapper's
-# cost is the same for all) with its standard output in stdout.txt, and
-# records the wall time and the peak resident set size.
+# run folder under the timer (every command alike, so the wrapper's cost is
+# the same for all; pinned with --cpus) with its standard output in
+# stdout.txt, and records the wall time, the peak resident set size and the
+# processor time.
 timed() {
   local case=$1 command=$2 run=$3 ok=$4
   shift 4
-  local status=0 start end rss
+  local wall user system rss status
   cd "$RUN_DIR"
-  start=$EPOCHREALTIME
-  /usr/bin/time -v -o "$SCRATCH/time.txt" "$@" >stdout.txt 2>stderr.txt || status=$?
-  end=$EPOCHREALTIME
+  read -r wall user system rss status < <("$TIMER" stdout.txt stderr.txt "${PIN[@]}" "$@")
   cd "$ROOT"
-  if [[ " $ok " != *" $status "* ]]; then
+  if [[ " $ok " != *" ${status:-none} "* ]]; then
     sed -n '1,20p' "$RUN_DIR/stderr.txt" >&2
-    die "$command on $case ended with status $status (command: $*)"
+    die "$command on $case ended with status ${status:-unknown} (command: $*)"
   fi
-  rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$SCRATCH/time.txt")
-  printf '%s\t%s\t%s\t%s\t%s\n' "$case" "$command" "$run" \
-    "$(( ${end/./} - ${start/./} ))" "${rss:-0}" >>"$RESULTS"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$case" "$command" "$run" "$wall" "$rss" "$user" \
+    "$system" >>"$RESULTS"
 }
 
 # Zone files in the run folder (everything but the log, the staging file and
@@ -373,12 +412,60 @@ zones_case() {
   done
 }
 
+# The goals: the shared yardsticks' logs, each Cartrix run paired with the
+# yardstick's run right after it, so that both see the same load.
+GOAL_RUNS=$RUNS
+if [ "$GOAL_RUNS" -lt 7 ] && [ "$QUICK" -eq 0 ]; then GOAL_RUNS=7; fi
+goal_bytes=$(to_number "$GOAL_SPARSE")
+goal_small=$((goal_bytes / 10))
+ygenerate() {  # ygenerate FILE KIND SIZE: a log of the shared generator, kept between runs
+  local file=$1
+  if [ -s "$file" ]; then return 0; fi
+  say "generating $(basename "$file") with the shared generator"
+  python3 "$YARDSTICKS/genlog.py" "$2" "$3" "$file.part" || die "genlog.py failed on: $2 $3"
+  mv "$file.part" "$file"
+}
+goals_case() {
+  local goals run
+  goals="$BENCH_DIR/data/goals-$(sha1sum "$YARDSTICKS/genlog.py" | cut -c1-12)"
+  mkdir -p "$goals"
+  local big="$goals/sparse-$goal_bytes.log" small="$goals/sparse-$goal_small.log"
+  local dense="$goals/dense-$GOAL_DENSE.log"
+  ygenerate "$big" sparse "$goal_bytes"
+  ygenerate "$small" sparse "$goal_small"
+  ygenerate "$dense" dense "$GOAL_DENSE"
+  warm "$big"
+  warm "$dense"
+  say "goals: $GOAL_RUNS paired runs"
+  for ((run = 1; run <= GOAL_RUNS; run++)); do
+    fresh_dir "$big"
+    cartrix_run goal:sparse cartrix "$run"
+    if [ "$run" -eq 1 ]; then check_cartrix_output "goal sparse log"; fi
+    fresh_dir "$big"
+    timed goal:sparse wc "$run" "0" wc -l BENCH.LOG
+    wine_run goal:sparse "$run" "$big"
+    fresh_dir "$small"
+    cartrix_run goal:small cartrix "$run"
+    fresh_dir "$dense"
+    cartrix_run goal:dense cartrix "$run"
+    if [ "$run" -eq 1 ]; then check_cartrix_output "goal dense log"; fi
+    fresh_dir "$dense"
+    timed goal:dense loc.awk "$run" "0" mawk -f "$YARDSTICKS/loc.awk" BENCH.LOG
+    wine_run goal:dense "$run" "$dense"
+    if [ "$WINE" -eq 1 ]; then
+      fresh_dir "$dense"
+      timed goal:version cartrix.exe "$run" "0" setarch x86_64 -R wine "$CARTRIX_EXE" --version
+    fi
+  done
+}
+
 HOSTINFO="$(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 if want sparse; then for b in "${sparse_bytes[@]}"; do sparse_case "$b"; done; fi
 if want dense; then for n in "${dense_lines[@]}"; do dense_case "$n"; done; fi
 if want zones; then
   for z in "${zone_commits[@]}"; do for f in "${zone_files[@]}"; do zones_case "$z" "$f"; done; done
 fi
+if want goals; then goals_case; fi
 
 # ---------------------------------------------------------------- table
 median() {  # median CASE COMMAND -> microseconds, or "nan" when never run
@@ -508,6 +595,70 @@ if [ "$WINE" -eq 1 ]; then
     printf '  %-18s %10s %12s %s\n' "$c" "$(seconds "$t_c")" "$(seconds "$t_e")" \
       "$(as_factor "$(ratio "$t_e" "$t_c")")"
   done
+fi
+
+# paired CASE A B [cpu|wine]: the median over the runs of A's time over B's in
+# the same run: wall times, or user + system times with cpu, or with wine
+# (A - the run's "cartrix.exe --version") / B.
+paired() {
+  awk -F'\t' -v c="$1" -v a="$2" -v b="$3" -v how="${4:-wall}" '
+    $1 == c && $2 == a { A[$3] = how == "cpu" ? $6 + $7 : $4 }
+    $1 == c && $2 == b { B[$3] = how == "cpu" ? $6 + $7 : $4 }
+    $1 == "goal:version" && $2 == "cartrix.exe" { V[$3] = $4 }
+    END {
+      n = 0
+      for (r in A) if ((r in B) && B[r] > 0 && (how != "wine" || (r in V)))
+        x[++n] = (A[r] - (how == "wine" ? V[r] : 0)) / B[r]
+      if (n == 0) { print "n/a"; exit }
+      for (i = 2; i <= n; i++) { v = x[i]; for (j = i - 1; j >= 1 && x[j] > v; j--) x[j + 1] = x[j]; x[j + 1] = v }
+      printf "%.2f", n % 2 ? x[(n + 1) / 2] : (x[n / 2] + x[n / 2 + 1]) / 2 }' "$RESULTS"
+}
+median_cpu() {  # median_cpu CASE COMMAND -> microseconds of user + system time
+  awk -F'\t' -v c="$1" -v k="$2" '$1 == c && $2 == k { print $6 + $7 }' "$RESULTS" | sort -n |
+    awk '{ a[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print a[(NR + 1) / 2];
+                              else print (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
+}
+
+if want goals; then
+  echo
+  echo "Goals against the shared yardsticks ($YARDSTICKS): medians of $GOAL_RUNS paired runs${CPUS:+, pinned to processors $CPUS}"
+  row='  %-58s %9s %9s   %-6s %s\n'
+  # shellcheck disable=SC2059
+  printf "$row" '' cartrix yardstick ratio goal
+  big_label="sparse $(human_bytes "$goal_bytes")"
+  r=$(paired goal:sparse cartrix wc)
+  # shellcheck disable=SC2059
+  printf "$row" "$big_label, wall time against wc -l" "$(seconds "$(median goal:sparse cartrix)")" \
+    "$(seconds "$(median goal:sparse wc)")" "$r" "<= 1.0 $(verdict "$r" 1.0)"
+  r=$(paired goal:sparse cartrix wc cpu)
+  # shellcheck disable=SC2059
+  printf "$row" "$big_label, CPU time (user + system) against wc -l" \
+    "$(seconds "$(median_cpu goal:sparse cartrix)")" "$(seconds "$(median_cpu goal:sparse wc)")" \
+    "$r" "<= 2.0 $(verdict "$r" 2.0)"
+  r=$(paired goal:dense cartrix loc.awk)
+  # shellcheck disable=SC2059
+  printf "$row" "dense $GOAL_DENSE, wall time against loc.awk under mawk" \
+    "$(seconds "$(median goal:dense cartrix)")" "$(seconds "$(median goal:dense loc.awk)")" "$r" \
+    "<= 0.25 $(verdict "$r" 0.25)"
+  if [ "$WINE" -eq 1 ]; then
+    for c in sparse dense; do
+      r=$(paired "goal:$c" cartrix.exe cartrix wine)
+      label="$big_label"
+      if [ "$c" = dense ]; then label="dense $GOAL_DENSE"; fi
+      # shellcheck disable=SC2059
+      printf "$row" "cartrix.exe under Wine less its --version, $label" \
+        "$(seconds "$(median "goal:$c" cartrix.exe)")" "$(seconds "$(median "goal:$c" cartrix)")" \
+        "$r" "<= 2.0 $(verdict "$r" 2.0)"
+    done
+    echo "  (the yardstick there is the Linux build; \"wine cartrix.exe --version\" took $(seconds "$(median goal:version cartrix.exe)"))"
+  fi
+  rss_big=$(max_rss goal:sparse cartrix) rss_small=$(max_rss goal:small cartrix)
+  rss_dense=$(max_rss goal:dense cartrix)
+  rss_most=$(printf '%s\n' "$rss_big" "$rss_small" "$rss_dense" | sort -n | tail -n 1)
+  flat=$(awk -v a="$rss_big" -v b="$rss_small" 'BEGIN { print (a - b <= 512 ? "flat" : "GROWS") }')
+  echo "  peak memory: $(mib "$rss_big") on $big_label, $(mib "$rss_small") on a tenth of it," \
+    "$(mib "$rss_dense") on dense $GOAL_DENSE (goal <= 8 MiB, flat):" \
+    "$(verdict "$(calc "$rss_most / 1024")" 8), $flat"
 fi
 
 [ "$HAVE_RG" -eq 1 ] || { echo; echo "ripgrep is not installed: its column stays empty."; }
