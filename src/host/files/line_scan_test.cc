@@ -85,7 +85,10 @@ constexpr std::string_view kFiveTails[] = {"1", "22", "333", "4444", "55555"};
 const std::vector<std::string> kWideTailTexts = [] {
   std::vector<std::string> texts;
   for (int i = 0; i <= static_cast<int>(NeedleProbe::kMostListedTails); ++i) {
-    texts.push_back("z" + std::to_string(i) + "!");
+    std::string text = "z";
+    text += std::to_string(i);
+    text += '!';
+    texts.push_back(text);
   }
   return texts;
 }();
