@@ -48,10 +48,9 @@ void PutHeader(std::string& out, DdsFormat format, int width, int height) {
   Put(out, kCaps | kHeight | kWidth | kPixelFormat | (compressed ? kLinearSize : kPitch));
   Put(out, h);
   Put(out, w);
-  Put(out, compressed ? std::max(1u, (w + 3) / 4) * std::max(1u, (h + 3) / 4) * blockBytes
-                      : w * 4);
-  Put(out, 0);  // depth
-  Put(out, 0);  // mipmap count: none
+  Put(out, compressed ? std::max(1u, (w + 3) / 4) * std::max(1u, (h + 3) / 4) * blockBytes : w * 4);
+  Put(out, 0);                               // depth
+  Put(out, 0);                               // mipmap count: none
   for (int i = 0; i < 11; ++i) Put(out, 0);  // reserved
   Put(out, kPixelFormatSize);
   if (compressed) {

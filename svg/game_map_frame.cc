@@ -12,7 +12,6 @@ namespace cartrix::svg {
 using mapfile::AppendFixed;
 using mapfile::ReadNumber;
 
-
 namespace {
 
 constexpr double kSmallestSpan = 20;

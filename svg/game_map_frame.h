@@ -12,7 +12,6 @@ namespace cartrix::svg {
 
 using mapfile::Bounds;
 
-
 // The zonerect's four values as the map style holds them: left and right are
 // the negated x of the image's left and right edges, top and bottom the z of
 // its top and bottom edges. In picture units (Facing's default across and
@@ -36,9 +35,7 @@ struct GameMapFrame {
   double PixelX(double across) const {
     return (across - rect.left) / (rect.right - rect.left) * width;
   }
-  double PixelY(double down) const {
-    return (down - rect.top) / (rect.bottom - rect.top) * height;
-  }
+  double PixelY(double down) const { return (down - rect.top) / (rect.bottom - rect.top) * height; }
 };
 
 // The frame of an image region of width x height pixels around drawing (in

@@ -53,8 +53,7 @@ TEST(FitGameMapFrame, HoldsTheDrawingInTheTextItIsDrawnFrom) {
     const Drawing d = RandomDrawing(random);
     const auto frame = FitGameMapFrame(d.bounds, d.width, d.height);
     ASSERT_TRUE(frame.has_value());
-    SCOPED_TRACE(frame->text + " for " + std::to_string(d.width) + "x" +
-                 std::to_string(d.height));
+    SCOPED_TRACE(frame->text + " for " + std::to_string(d.width) + "x" + std::to_string(d.height));
 
     // Four values of at most two decimals, read back as the frame's own.
     std::string_view text = frame->text;

@@ -6,9 +6,9 @@
 #include "mapfile/map_record.h"
 #include "mapfile/markup_escape.h"
 #include "mapfile/number_text.h"
+#include "mapfile/text_encoding.h"
 #include "polyline_joiner.h"
 #include "svg_picture.h"
-#include "mapfile/text_encoding.h"
 
 namespace cartrix::svg {
 
@@ -20,7 +20,6 @@ using mapfile::ForEachLineOfFile;
 using mapfile::IsBlankLine;
 using mapfile::MapRecord;
 using mapfile::ParseMapRecord;
-
 
 namespace {
 
@@ -106,17 +105,18 @@ bool SurveyZone(const std::filesystem::path& file, const GameMapOptions& options
     const double fromDown = kGameFacing.Down(record.from);
     if (record.kind == MapRecord::Kind::kLabel) {
       if (!labels) return;
-      LevelSurvey& level = survey.levels[static_cast<std::size_t>(LevelOf(options, record.from.height))];
+      LevelSurvey& level =
+          survey.levels[static_cast<std::size_t>(LevelOf(options, record.from.height))];
       ++level.labels;
       level.bounds.Add(fromAcross, fromDown);
+      if (!LabelText(record.label).empty()) ++survey.labelTexts;
       return;
     }
     const int first = LevelOf(options, record.from.height);
     const int second = LevelOf(options, record.to.height);
-    LevelSurvey* const shown[2] = {&survey.levels[static_cast<std::size_t>(first)],
-                                   first == second
-                                       ? nullptr
-                                       : &survey.levels[static_cast<std::size_t>(second)]};
+    LevelSurvey* const shown[2] = {
+        &survey.levels[static_cast<std::size_t>(first)],
+        first == second ? nullptr : &survey.levels[static_cast<std::size_t>(second)]};
     for (LevelSurvey* level : shown) {
       if (level == nullptr) continue;
       ++level->segments;
@@ -136,8 +136,8 @@ bool ForEachLevelSegment(const std::filesystem::path& file, const GameMapOptions
   });
 }
 
-bool ForEachLevelLabel(const std::filesystem::path& file, const GameMapOptions& options,
-                       int level, const GameMapFrame& frame,
+bool ForEachLevelLabel(const std::filesystem::path& file, const GameMapOptions& options, int level,
+                       const GameMapFrame& frame,
                        const std::function<void(const LevelLabel&)>& onLabel) {
   return ForEachOnLevel(file, options, level, MapRecord::Kind::kLabel, [&](const MapRecord& r) {
     onLabel({r.colour, r.size, frame.PixelX(kGameFacing.Across(r.from)),
@@ -226,19 +226,19 @@ bool DrawLevel(const std::filesystem::path& file, const GameMapOptions& options,
       picture.Commit();
     });
     read = read && ForEachLevelLabel(file, options, level, frame, [&](const LevelLabel& label) {
-      canvas.AddDisc(label.colour, label.x, label.y, kGameMapDotRadius);
-      std::string& o = picture.text();
-      o += "<circle cx=\"";
-      AppendFixed(o, label.x, kDecimals);
-      o += "\" cy=\"";
-      AppendFixed(o, label.y, kDecimals);
-      o += "\" r=\"";
-      AppendFixed(o, kGameMapDotRadius, kDecimals);
-      o += "\" fill=\"";
-      AppendColour(o, label.colour);
-      o += "\"/>\n";
-      picture.Commit();
-    });
+             canvas.AddDisc(label.colour, label.x, label.y, kGameMapDotRadius);
+             std::string& o = picture.text();
+             o += "<circle cx=\"";
+             AppendFixed(o, label.x, kDecimals);
+             o += "\" cy=\"";
+             AppendFixed(o, label.y, kDecimals);
+             o += "\" r=\"";
+             AppendFixed(o, kGameMapDotRadius, kDecimals);
+             o += "\" fill=\"";
+             AppendColour(o, label.colour);
+             o += "\"/>\n";
+             picture.Commit();
+           });
     if (!read) return false;
     picture.text() += "</g>\n";
   }

@@ -30,6 +30,7 @@ struct LevelSurvey {
 
 struct ZoneSurvey {
   std::uint64_t records = 0;
+  std::uint64_t labelTexts = 0;  // labels drawn with text beside their dot
   std::uint64_t skippedLines = 0;
   std::uint64_t firstSkippedLine = 0;
   std::vector<LevelSurvey> levels;  // 0 the highest
@@ -58,8 +59,8 @@ struct LevelLabel {
 bool ForEachLevelSegment(const std::filesystem::path& file, const GameMapOptions& options,
                          int level, const GameMapFrame& frame,
                          const std::function<void(const LevelSegment&)>& onSegment);
-bool ForEachLevelLabel(const std::filesystem::path& file, const GameMapOptions& options,
-                       int level, const GameMapFrame& frame,
+bool ForEachLevelLabel(const std::filesystem::path& file, const GameMapOptions& options, int level,
+                       const GameMapFrame& frame,
                        const std::function<void(const LevelLabel&)>& onLabel);
 
 // The label's text as drawn: UTF-8, without blanks at its ends; empty for a

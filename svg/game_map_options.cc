@@ -9,7 +9,6 @@ namespace cartrix::svg {
 
 using mapfile::ReadNumber;
 
-
 namespace {
 
 constexpr int kSmallestSide = 32;

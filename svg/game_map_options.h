@@ -21,11 +21,11 @@ struct GameMapOptions {
   std::vector<double> levels;  // --levels: the heights between levels, ascending
   int width = 436;             // --image
   int height = 506;
-  DdsFormat format = DdsFormat::kDxt1;       // --dds
+  DdsFormat format = DdsFormat::kDxt1;            // --dds
   std::optional<Colour> background = kParchment;  // --background; none: transparent
-  std::optional<std::string> font;           // --font
-  std::optional<std::string> outputDir;      // --output-dir
-  std::optional<std::string> pack;           // --pack: the PNG to pack
+  std::optional<std::string> font;                // --font
+  std::optional<std::string> outputDir;           // --output-dir
+  std::optional<std::string> pack;                // --pack: the PNG to pack
 };
 
 // The option readers; each gives the usage error's message, empty when the

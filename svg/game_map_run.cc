@@ -12,24 +12,19 @@
 #include "game_map_level.h"
 #include "label_font.h"
 #include "map_style_xml.h"
-#include "output_file.h"
-#include "png_file.h"
 #include "mapfile/text_encoding.h"
+#include "output_file.h"
+#include "path_text.h"
+#include "png_file.h"
 #include "tool.h"
 
 namespace cartrix::svg {
 
 using mapfile::AppendAsUtf8;
 
-
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Bytes(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 std::optional<std::string> ReadFile(const fs::path& file) {
   std::ifstream stream(file, std::ios::binary);
@@ -84,9 +79,7 @@ class GameMapRun {
 
     // Every level's frame, before anything is written.
     Bounds whole;
-    std::uint64_t labelCount = 0;
     for (const LevelSurvey& level : survey.levels) {
-      labelCount += level.labels;
       if (level.bounds.empty) continue;
       whole.Add(level.bounds.minAcross, level.bounds.minDown);
       whole.Add(level.bounds.maxAcross, level.bounds.maxDown);
@@ -111,14 +104,14 @@ class GameMapRun {
       }
       frames.push_back(*frame);
     }
-    if (labels && labelCount > 0 && !font) {
+    if (labels && survey.labelTexts > 0 && !font) {
       err_ << "cartrix-svg: warning: no TrueType font found: the labels are left out of the "
               "images, the SVG pictures keep them (--font names a font)\n";
     }
     if (!CheckTargets(count)) return;
 
     std::string title;
-    AppendAsUtf8(title, Bytes(input.stem()));
+    AppendAsUtf8(title, PathBytes(input.stem()));
     RecordedFiles recorded;
     std::vector<MapStyleEntry> entries;
     for (int level = 0; level < count; ++level) {
@@ -131,8 +124,9 @@ class GameMapRun {
       bool readFailed = false;
       const WriteOutcome outcome =
           WriteFileSafely(Target(ImageName(map_, level, ".svg")), true, [&](OutputSink& sink) {
-            readFailed = !DrawLevel(input, map_, level, survey.levels[static_cast<std::size_t>(level)],
-                                    frame, labels, font ? &*font : nullptr, display, sink, image);
+            readFailed =
+                !DrawLevel(input, map_, level, survey.levels[static_cast<std::size_t>(level)],
+                           frame, labels, font ? &*font : nullptr, display, sink, image);
             return !readFailed;
           });
       if (readFailed) {
@@ -156,7 +150,8 @@ class GameMapRun {
       entry.zoneRect = frame.text;
       // Level 0 is open upward, the lowest level downward.
       const int bounds = static_cast<int>(map_.levels.size());
-      if (level < bounds) entry.heightMin = map_.levels[static_cast<std::size_t>(bounds - 1 - level)];
+      if (level < bounds)
+        entry.heightMin = map_.levels[static_cast<std::size_t>(bounds - 1 - level)];
       if (level > 0) entry.heightMax = map_.levels[static_cast<std::size_t>(bounds - level)];
       entry.source = "images/maps/" + ImageName(map_, level, ".dds");
       entry.width = frame.width;
@@ -178,7 +173,7 @@ class GameMapRun {
     if (!CheckInput(png, pngShown) || !CheckFolder()) return;
     fs::path ddsName = png.filename();
     ddsName.replace_extension(".dds");
-    const std::string dds = Bytes(ddsName);
+    const std::string dds = PathBytes(ddsName);
     const std::string styles = StylesFileName(map_);
     const auto xml = ReadFile(Target(styles));
     if (!xml) {
@@ -214,8 +209,8 @@ class GameMapRun {
     if (!Write(dds, bytes)) return;
     if (!stylesOurs) {
       err_ << "cartrix-svg: " << Shown(styles)
-           << ": warning: changed since cartrix-svg wrote it, so it does not record the new "
-           << dds << " (a later run replaces that one only with --force)\n";
+           << ": warning: changed since cartrix-svg wrote it, so it does not record the new " << dds
+           << " (a later run replaces that one only with --force)\n";
       return;
     }
     const std::string updated =
@@ -230,7 +225,7 @@ class GameMapRun {
  private:
   fs::path Target(const std::string& name) const { return folder_ / name; }
   std::string Shown(const std::string& name) const {
-    return folder_.empty() ? name : Bytes(folder_ / name);
+    return folder_.empty() ? name : PathBytes(folder_ / name);
   }
 
   void Fail(const std::string& shown, const std::string& problem) {
@@ -262,7 +257,7 @@ class GameMapRun {
     if (folder_.empty()) return true;
     std::error_code error;
     if (fs::is_directory(folder_, error)) return true;
-    Fail(Bytes(folder_), "is no folder");
+    Fail(PathBytes(folder_), "is no folder");
     return false;
   }
 
@@ -345,7 +340,8 @@ class GameMapRun {
     const Colour behind = map_.background.value_or(kParchment);
     for (int y = 0; y < picture.height; ++y) {
       for (int x = 0; x < picture.width; ++x) {
-        const unsigned char* from = &picture.pixels[4 * (static_cast<std::size_t>(y) * picture.width + x)];
+        const unsigned char* from =
+            &picture.pixels[4 * (static_cast<std::size_t>(y) * picture.width + x)];
         unsigned char* to = &image.pixels[4 * (static_cast<std::size_t>(y) * image.width + x)];
         if (map_.format != DdsFormat::kDxt1) {
           std::copy(from, from + 4, to);
@@ -354,7 +350,8 @@ class GameMapRun {
         const unsigned alpha = from[3];
         const unsigned char base[3] = {behind.red, behind.green, behind.blue};
         for (int c = 0; c < 3; ++c) {
-          to[c] = static_cast<unsigned char>((from[c] * alpha + base[c] * (255 - alpha) + 127) / 255);
+          to[c] =
+              static_cast<unsigned char>((from[c] * alpha + base[c] * (255 - alpha) + 127) / 255);
         }
         to[3] = 255;
       }

@@ -3,6 +3,7 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -69,9 +70,29 @@ std::optional<LabelFont> LabelFont::FindSystemFont() {
     }
   }
 #else
-  for (const char* folder : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
-                             "/usr/share/fonts/TTF", "/usr/local/share/fonts"}) {
-    candidates.push_back(fs::path(folder) / "DejaVuSans.ttf");
+  // The data folders of the XDG base directories, as font libraries search
+  // them: the user's own first, then the system's.
+  std::vector<fs::path> folders;
+  const char* home = std::getenv("HOME");
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome != nullptr && *dataHome != '\0') {
+    folders.emplace_back(dataHome);
+  } else if (home != nullptr && *home != '\0') {
+    folders.push_back(fs::path(home) / ".local/share");
+  }
+  const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+  const std::string dirs =
+      dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
+    if (colon > start) folders.emplace_back(dirs.substr(start, colon - start));
+    start = colon + 1;
+  }
+  for (const fs::path& folder : folders) {
+    for (const char* name : {"fonts/truetype/dejavu/DejaVuSans.ttf", "fonts/dejavu/DejaVuSans.ttf",
+                             "fonts/TTF/DejaVuSans.ttf"}) {
+      candidates.push_back(folder / name);
+    }
   }
 #endif
   for (const fs::path& candidate : candidates) {
@@ -88,7 +109,8 @@ double LabelFont::TextWidth(std::string_view utf8, double pixels) const {
     int advance = 0;
     int bearing = 0;
     stbtt_GetCodepointHMetrics(&face_->info, point, &advance, &bearing);
-    if (previous != 0) width += scale * stbtt_GetCodepointKernAdvance(&face_->info, previous, point);
+    if (previous != 0)
+      width += scale * stbtt_GetCodepointKernAdvance(&face_->info, previous, point);
     width += scale * advance;
     previous = point;
   }

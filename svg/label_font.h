@@ -21,8 +21,10 @@ class LabelFont {
   // The font of a file; nothing when it cannot be read or holds no TrueType
   // font stb_truetype takes.
   static std::optional<LabelFont> Load(const std::filesystem::path& file);
-  // The first common system font that loads: DejaVu Sans and its kin on
-  // Linux, Arial, Tahoma or Segoe UI in the Windows fonts folder.
+  // The first common system font that loads: DejaVu Sans in the fonts
+  // folder of an XDG data folder (XDG_DATA_HOME, then XDG_DATA_DIRS, by
+  // default /usr/local/share and /usr/share) elsewhere than on Windows;
+  // Arial, Tahoma or Segoe UI in the Windows fonts folder on Windows.
   static std::optional<LabelFont> FindSystemFont();
 
   // The advance of UTF-8 text at a font size in pixels.

@@ -139,7 +139,8 @@ void MapCanvas::AddDisc(const Colour& colour, double x, double y, double radius)
 void MapCanvas::BlendPixel(int x, int y, const Colour& colour, unsigned coverage) {
   Render();
   if (coverage == 0) return;
-  raster_->base.blend_pixel(x, y, ToAgg(colour), static_cast<agg::cover_type>(std::min(coverage, 255u)));
+  raster_->base.blend_pixel(x, y, ToAgg(colour),
+                            static_cast<agg::cover_type>(std::min(coverage, 255u)));
 }
 
 RgbaImage MapCanvas::Finish() {

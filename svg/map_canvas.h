@@ -13,7 +13,6 @@ namespace cartrix::svg {
 
 using mapfile::Colour;
 
-
 // An RGBA image, 8 bits per channel, not premultiplied, rows top down.
 struct RgbaImage {
   int width = 0;

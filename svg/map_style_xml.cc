@@ -9,7 +9,6 @@ namespace cartrix::svg {
 using mapfile::AppendNumber;
 using mapfile::AppendXmlEscaped;
 
-
 namespace {
 
 constexpr std::string_view kFileLead = "<!-- cartrix-svg file: ";

@@ -77,7 +77,7 @@ std::string ParseSize(std::string_view value, RenderSettings& render) {
 }
 
 bool IsGameMapOption(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"eq2",        "levels", "image",     "dds",
+  static constexpr std::string_view kNames[] = {"eq2",        "levels", "image",      "dds",
                                                 "background", "font",   "output-dir", "pack"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
@@ -109,11 +109,11 @@ std::string CheckGameMapOptions(bool eq2, const std::vector<std::string>& given,
   if (!eq2) return given.front() + " goes with --eq2 only";
   if (!refused.empty()) {
     const std::string& option = refused.front();
-    const char* why = option == "--height"  ? "--levels divides a zone by height"
-                      : option == "--size"  ? "--image gives the size"
-                      : option == "--all"   ? "it draws one zone file"
-                      : option == "-o"      ? "--output-dir names the folder"
-                                            : "the game's map faces north up";
+    const char* why = option == "--height" ? "--levels divides a zone by height"
+                      : option == "--size" ? "--image gives the size"
+                      : option == "--all"  ? "it draws one zone file"
+                      : option == "-o"     ? "--output-dir names the folder"
+                                           : "the game's map faces north up";
     return option + " does not go with --eq2: " + why;
   }
   if (!gameMap.background && gameMap.format == DdsFormat::kDxt1) {
@@ -124,9 +124,9 @@ std::string CheckGameMapOptions(bool eq2, const std::vector<std::string>& given,
     return "";
   }
   if (operands.size() != 1) {
-    return operands.empty() ? "--eq2 wants the zone file to draw"
-                            : "--eq2 draws one zone file, and " + std::to_string(operands.size()) +
-                                  " are given";
+    return operands.empty()
+               ? "--eq2 wants the zone file to draw"
+               : "--eq2 draws one zone file, and " + std::to_string(operands.size()) + " are given";
   }
   return "";
 }
@@ -138,7 +138,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   Options& options = parsed.options;
   std::string& error = parsed.error;
   GameMapOptions gameMap;
-  std::vector<std::string> given;  // the game map options given, by name
+  std::vector<std::string> given;    // the game map options given, by name
   std::vector<std::string> refused;  // options that do not go with --eq2
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
@@ -167,9 +167,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::size_t equals = arg.find('=');
     const std::string name =
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    static constexpr std::string_view kValued[] = {
-        "output", "height", "size",       "eq2",  "levels",     "image",
-        "dds",    "font",   "background", "pack", "output-dir"};
+    static constexpr std::string_view kValued[] = {"output",     "height", "size",      "eq2",
+                                                   "levels",     "image",  "dds",       "font",
+                                                   "background", "pack",   "output-dir"};
     static constexpr std::string_view kFlags[] = {"help",   "version",   "all",    "force",
                                                   "strict", "no-labels", "flip-x", "flip-y"};
     const bool takesValue =

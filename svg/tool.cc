@@ -9,6 +9,7 @@
 #include "mapfile/maps_folder.h"
 #include "options.h"
 #include "output_file.h"
+#include "path_text.h"
 #include "render_map.h"
 
 namespace cartrix::svg {
@@ -18,11 +19,6 @@ using mapfile::ListMapFiles;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Bytes(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 class Run {
  public:
@@ -46,7 +42,7 @@ class Run {
         continue;
       }
       MapSurvey survey;
-      if (Survey(input, operand, survey)) Draw(input, operand, target, Bytes(target), survey);
+      if (Survey(input, operand, survey)) Draw(input, operand, target, PathBytes(target), survey);
     }
   }
 
@@ -68,8 +64,8 @@ class Run {
       std::error_code error;
       if (Draw(input, shown, target, Shown(folder, target), survey) ||
           fs::is_regular_file(target, error)) {
-        entries.push_back({Bytes(input.stem()), Bytes(target.filename()), survey.segmentsDrawn,
-                           survey.labelsDrawn});
+        entries.push_back({PathBytes(input.stem()), PathBytes(target.filename()),
+                           survey.segmentsDrawn, survey.labelsDrawn});
       }
     }
     const fs::path index = folder / "index.html";
@@ -84,7 +80,7 @@ class Run {
  private:
   // A file of the folder as messages name it.
   static std::string Shown(const fs::path& folder, const fs::path& file) {
-    return folder == "." ? Bytes(file.filename()) : Bytes(file);
+    return folder == "." ? PathBytes(file.filename()) : PathBytes(file);
   }
 
   void Fail(const std::string& shown, const std::string& problem) {
@@ -124,7 +120,7 @@ class Run {
 
   bool Draw(const fs::path& input, const std::string& shown, const fs::path& target,
             const std::string& targetShown, const MapSurvey& survey) {
-    const std::string title = Bytes(input.stem());
+    const std::string title = PathBytes(input.stem());
     bool readFailed = false;
     const WriteOutcome outcome = WriteFileSafely(target, options_.force, [&](OutputSink& sink) {
       readFailed = !WriteMapPicture(input, title, options_.render, survey, sink);
@@ -141,7 +137,7 @@ class Run {
     MapSurvey survey;
     if (!Survey(input, shown, survey)) return;
     OutputSink sink(out_);
-    if (!WriteMapPicture(input, Bytes(input.stem()), options_.render, survey, sink)) {
+    if (!WriteMapPicture(input, PathBytes(input.stem()), options_.render, survey, sink)) {
       Fail(shown, "cannot be read");
       return;
     }

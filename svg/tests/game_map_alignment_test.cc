@@ -70,7 +70,7 @@ Record Segment(double x0, double z0, double h0, double x1, double z1, double h1,
 }
 Record Dot(double x, double z, double h, Rgb colour) { return {false, x, z, h, x, z, h, colour}; }
 
-const Rgb kPalette[] = {{0, 0, 255},  {240, 160, 0}, {0, 0, 0},     {200, 30, 30},
+const Rgb kPalette[] = {{0, 0, 255},   {240, 160, 0},   {0, 0, 0},     {200, 30, 30},
                         {80, 200, 80}, {255, 255, 255}, {128, 0, 128}, {0, 128, 128}};
 
 // A walk of segments and dots over an area, in a few colours and heights.
@@ -112,8 +112,8 @@ std::vector<AlignmentCase> Cases() {
   const Rgb blue{0, 0, 255};
   std::vector<Record> thin;
   for (int i = 0; i < 20; ++i) {
-    thin.push_back(Segment(-5000 + 500 * i, 0, 0, -4500 + 500 * i, i % 2 == 0 ? 2 : 0, 0,
-                           kPalette[i % 8]));
+    thin.push_back(
+        Segment(-5000 + 500 * i, 0, 0, -4500 + 500 * i, i % 2 == 0 ? 2 : 0, 0, kPalette[i % 8]));
   }
   std::vector<Record> stairs = {Segment(-100, -100, -60, -40, -100, -60, blue),
                                 Segment(-40, -100, -60, -40, -40, -10, red),
@@ -160,8 +160,8 @@ double DistanceToShape(double x, double y, const Shape& s) {
   const double dx = s.x1 - s.x0;
   const double dy = s.y1 - s.y0;
   const double length = dx * dx + dy * dy;
-  const double t = length > 0 ? std::clamp(((x - s.x0) * dx + (y - s.y0) * dy) / length, 0.0, 1.0)
-                              : 0.0;
+  const double t =
+      length > 0 ? std::clamp(((x - s.x0) * dx + (y - s.y0) * dy) / length, 0.0, 1.0) : 0.0;
   return std::hypot(x - (s.x0 + t * dx), y - (s.y0 + t * dy)) - s.radius;
 }
 
@@ -213,8 +213,8 @@ TEST_P(AlignmentTest, EveryClearPointHasItsColourAtTheZonerectsPixel) {
     ASSERT_TRUE(png && dds);
     std::optional<Pixels> svg;
     if (rsvg) {
-      const auto drawn = cartrix::tests::RunProgram(
-          *rsvg, scratch.run(), {"-o", base + "-svg.png", base + ".svg"});
+      const auto drawn = cartrix::tests::RunProgram(*rsvg, scratch.run(),
+                                                    {"-o", base + "-svg.png", base + ".svg"});
       ASSERT_TRUE(drawn.exited && drawn.exitStatus == 0) << DescribeEnd(drawn) << drawn.err;
       svg = DecodeImage(*tools, scratch.run() / (base + "-svg.png"));
       ASSERT_TRUE(svg.has_value());
@@ -249,8 +249,7 @@ TEST_P(AlignmentTest, EveryClearPointHasItsColourAtTheZonerectsPixel) {
         if (clearance < 3) continue;
         const int ix = static_cast<int>(std::floor(x));
         const int iy = static_cast<int>(std::floor(y));
-        ASSERT_TRUE(ix >= 0 && iy >= 0 && ix < entry.width && iy < entry.height)
-            << x << "," << y;
+        ASSERT_TRUE(ix >= 0 && iy >= 0 && ix < entry.width && iy < entry.height) << x << "," << y;
         const unsigned char* p = png->At(ix, iy);
         EXPECT_EQ((Rgb{p[0], p[1], p[2]}), shape.colour) << "PNG at " << x << "," << y;
         EXPECT_EQ(p[3], 255) << "PNG at " << x << "," << y;

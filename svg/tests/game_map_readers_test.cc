@@ -79,8 +79,8 @@ TEST_P(DdsReadBackTest, ImageMagickReadsTheSizeTheFormatAndThePngsPixels) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, DdsReadBackTest,
     ::testing::Values(FormatCase{"dxt1_classic", {}, "512 512 DDS DXT1", false},
-                      FormatCase{"dxt1_wider_than_512", {"--image=513x100"}, "516 100 DDS DXT1",
-                                 false},
+                      FormatCase{
+                          "dxt1_wider_than_512", {"--image=513x100"}, "516 100 DDS DXT1", false},
                       FormatCase{"dxt5_transparent",
                                  {"--dds=dxt5", "--background=none", "--image=600x300"},
                                  "600 300 DDS DXT5",
@@ -101,7 +101,7 @@ TEST(MapStyles, XmllintFindsThemWellFormedWithOnlyTheGamesNames) {
   }
   ASSERT_GE(files.size(), 4u);
   const std::set<std::string> elements = {"Namespace", "ImageStyle", "ImageFrame"};
-  const std::set<std::string> attributes = {"Name",      "displayname", "zonerect", "heightmin",
+  const std::set<std::string> attributes = {"Name",      "displayname", "zonerect",  "heightmin",
                                             "heightmax", "Source",      "SourceRect"};
   const std::regex element("<([A-Za-z]+)((\\s+[A-Za-z]+=\"[^\"]*\")*)\\s*/?>");
   const std::regex attribute("([A-Za-z]+)=\"");

@@ -306,8 +306,7 @@ std::vector<GoldenCase> GameMapCases() {
        sample,
        {"--flip-y", "--eq2=h", "Qeynos Harbor.txt"},
        2,
-       "cartrix-svg: --flip-y does not go with --eq2: the game's map faces north up\n" +
-           kTryHelp},
+       "cartrix-svg: --flip-y does not go with --eq2: the game's map faces north up\n" + kTryHelp},
       {"eq2-usage-output",
        sample,
        {"--eq2=h", "-o", "h.svg", "Qeynos Harbor.txt"},
