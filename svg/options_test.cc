@@ -77,6 +77,42 @@ TEST(ParseCommandLine, HelpAndVersionNeedNoOperands) {
   EXPECT_TRUE(Parse({"--version"}).version);
 }
 
+TEST(ParseCommandLine, GameMapOptionsAndTheirDefaults) {
+  const Options plain = Parse({"--eq2=exp04_dun_sebilis", "Sebilis.txt"});
+  ASSERT_TRUE(plain.gameMap.has_value());
+  EXPECT_EQ(plain.gameMap->name, "exp04_dun_sebilis");
+  EXPECT_TRUE(plain.gameMap->levels.empty());
+  EXPECT_EQ(plain.gameMap->width, 436);
+  EXPECT_EQ(plain.gameMap->height, 506);
+  EXPECT_EQ(plain.gameMap->format, DdsFormat::kDxt1);
+  EXPECT_EQ(plain.gameMap->background, kParchment);
+  EXPECT_FALSE(plain.gameMap->font || plain.gameMap->outputDir || plain.gameMap->pack);
+
+  const Options given =
+      Parse({"--eq2", "z", "--levels=-80.5,-54,1D+1", "--image", "1024x64", "--dds=rgba",
+             "--background=none", "--font", "a font.ttf", "--output-dir=maps", "z.txt"});
+  ASSERT_TRUE(given.gameMap.has_value());
+  EXPECT_EQ(given.gameMap->levels, (std::vector<double>{-80.5, -54, 10}));
+  EXPECT_EQ(given.gameMap->width, 1024);
+  EXPECT_EQ(given.gameMap->height, 64);
+  EXPECT_EQ(given.gameMap->format, DdsFormat::kRgba);
+  EXPECT_FALSE(given.gameMap->background.has_value());
+  EXPECT_EQ(given.gameMap->font, "a font.ttf");
+  EXPECT_EQ(given.gameMap->outputDir, "maps");
+  EXPECT_EQ(Parse({"--eq2=z", "--background=A0b0C0", "z.txt"}).gameMap->background,
+            (Colour{0xa0, 0xb0, 0xc0}));
+  EXPECT_EQ(Parse({"--eq2=z", "--pack=map_z_0.png"}).gameMap->pack, "map_z_0.png");
+}
+
+TEST(ParseCommandLine, LevelsCountFromTheTopAndABoundBelongsAbove) {
+  GameMapOptions options;
+  options.levels = {-54, -30};
+  const std::pair<double, int> heights[] = {{100, 0}, {-30, 0},    {-30.5, 1},
+                                            {-54, 1}, {-54.01, 2}, {-1e300, 2}};
+  for (const auto& [height, level] : heights) EXPECT_EQ(LevelOf(options, height), level) << height;
+  EXPECT_EQ(LevelCount(options), 3);
+}
+
 TEST(ParseCommandLine, UsageErrors) {
   struct Case {
     Args args;
@@ -105,6 +141,25 @@ TEST(ParseCommandLine, UsageErrors) {
       {{"-o", "x.svg", "a.txt", "b.txt"}, "-o names the output of one zone file, and 2 are given"},
       {{"--all", "a", "b"}, "--all takes one folder"},
       {{"--all", "-o", "x.svg"}, "--all writes beside the maps: -o does not go with it"},
+      {{"--eq2=a", "--levels=", "a.txt"},
+       "--levels wants heights in ascending order, separated by commas (such as -54,-30), not "
+       "''"},
+      {{"--eq2=a", "--levels=-54,-54", "a.txt"},
+       "--levels wants heights in ascending order, separated by commas (such as -54,-30), not "
+       "'-54,-54'"},
+      {{"--eq2=a", "--levels=1,", "a.txt"},
+       "--levels wants heights in ascending order, separated by commas (such as -54,-30), not "
+       "'1,'"},
+      {{"--eq2=a", "--image=436", "a.txt"},
+       "--image wants WIDTHxHEIGHT in pixels, each from 32 to 8192, not '436'"},
+      {{"--eq2=a", "--image=8193x100", "a.txt"},
+       "--image wants WIDTHxHEIGHT in pixels, each from 32 to 8192, not '8193x100'"},
+      {{"--eq2=", "a.txt"}, "--eq2 wants a NAME of letters, digits and _ only, not ''"},
+      {{"--eq2=a", "--font=", "a.txt"}, "option '--font' wants a value"},
+      {{"--eq2=a", "--all"}, "--all does not go with --eq2: it draws one zone file"},
+      {{"--eq2=a", "--size=5", "a.txt"}, "--size does not go with --eq2: --image gives the size"},
+      {{"--eq2=a"}, "--eq2 wants the zone file to draw"},
+      {{"--pack=x.png"}, "--pack goes with --eq2 only"},
   };
   for (const Case& c : cases) {
     std::string joined;
