@@ -22,3 +22,15 @@ set(CARTRIX_AGG_INCLUDE_DIR /usr/include/agg2 CACHE PATH "Folder of the Anti-Gra
 set(CARTRIX_STB_INCLUDE_DIR /usr/include/stb CACHE PATH "Folder of the stb headers")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# cartrix-view's header-only libraries, Boost and nlohmann/json, come from the
+# Debian packages of the build machine. Their folders alone are handed to the
+# compiler, as system headers, through a folder of links in the build folder:
+# the machine's own include folder never is, or glibc's headers would come in.
+set(CARTRIX_CROSS_HEADERS "${CMAKE_BINARY_DIR}/cross-headers")
+foreach(library boost nlohmann)
+  if(NOT EXISTS "${CARTRIX_CROSS_HEADERS}/${library}" AND EXISTS "/usr/include/${library}")
+    file(MAKE_DIRECTORY "${CARTRIX_CROSS_HEADERS}")
+    file(CREATE_LINK "/usr/include/${library}" "${CARTRIX_CROSS_HEADERS}/${library}" SYMBOLIC)
+  endif()
+endforeach()

@@ -6,9 +6,10 @@
 #                              CR LF line ends
 #   cartrix_VERSION_ARCH.deb   /usr/bin/cartrix, the gzipped manual page, the
 #                              copyright and a changelog entry for the version
-# Both carry cartrix-svg and its manual page when the project has that tool,
-# and then the notices of the libraries it is built with (svg/NOTICES: in the
-# zip as NOTICES.txt, in the package after the copyright).
+# Both carry cartrix-svg and cartrix-view and their manual pages when the
+# project has those tools, and then the notices of the libraries they are
+# built with (svg/NOTICES, view/NOTICES: in the zip as NOTICES.txt, in the
+# package after the copyright).
 # Needs cmake, ninja, g++, the mingw-w64 cross compiler, groff and dpkg-deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,10 +29,12 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-release/CMakeCache.
 [ -n "$version" ] || { echo "release: no project version" >&2; exit 1; }
 # Where a tool's binary and manual page are (the top folder, or the tool's own).
 find_one() { for f in "$@"; do if [ -f "$f" ]; then echo "$f"; return 0; fi; done; return 1; }
-binary_of() { find_one "$1/$2$3" "$1/svg/$2$3"; }
-manual_of() { find_one "$1.1" "svg/$1.1"; }
+binary_of() { find_one "$1/$2$3" "$1/svg/$2$3" "$1/view/$2$3"; }
+manual_of() { find_one "$1.1" "svg/$1.1" "view/$1.1"; }
 tools=(cartrix)
-if binary_of build-release cartrix-svg "" >/dev/null; then tools+=(cartrix-svg); fi
+for tool in cartrix-svg cartrix-view; do
+  if binary_of build-release "$tool" "" >/dev/null; then tools+=("$tool"); fi
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -46,8 +49,18 @@ for tool in "${tools[@]}"; do
   crlf "$work/$tool.txt" "$zipdir/$tool.txt"
 done
 crlf LICENSE "$zipdir/LICENSE.txt"
+# The notices of the libraries the tools are built with, one after another.
 notices=""
-if [[ " ${tools[*]} " == *" cartrix-svg "* ]]; then notices=svg/NOTICES; fi
+notice_tools=""
+for tool in "${tools[@]}"; do
+  folder=${tool#cartrix-}
+  if [ "$tool" != cartrix ] && [ -f "$folder/NOTICES" ]; then
+    [ -z "$notices" ] || echo >>"$work/NOTICES"
+    cat "$folder/NOTICES" >>"$work/NOTICES"
+    notices="$work/NOTICES"
+    notice_tools+="${notice_tools:+ and }$tool.exe"
+  fi
+done
 [ -z "$notices" ] || crlf "$notices" "$zipdir/NOTICES.txt"
 # README.txt speaks to players on Windows: what the zip holds (each tool with
 # the line its manual page gives under NAME), then the parts of README.md
@@ -63,7 +76,8 @@ if [[ " ${tools[*]} " == *" cartrix-svg "* ]]; then notices=svg/NOTICES; fi
   done
   echo "- \`README.txt\`: this text; \`LICENSE.txt\`: the licence"
   [ -z "$notices" ] ||
-    echo "- \`NOTICES.txt\`: the licences of the libraries that cartrix-svg.exe is built with"
+    echo "- \`NOTICES.txt\`: the licences of the libraries that $notice_tools $(
+      [[ $notice_tools == *" and "* ]] && echo are || echo is) built with"
   echo
   awk '/^<!-- windows-zip -->$/ { inside = 1; print ""; next }
        /^<!-- \/windows-zip -->$/ { inside = 0; next }
@@ -124,6 +138,9 @@ installed_size=$(find "$deb" -printf '%y %s\n' |
 svg_line=""
 if [[ " ${tools[*]} " == *" cartrix-svg "* ]]; then
   svg_line=$'\n cartrix-svg draws those map files as SVG pictures.'
+fi
+if [[ " ${tools[*]} " == *" cartrix-view "* ]]; then
+  svg_line+=$'\n cartrix-view shows them in the web browser, live while a log is filed.'
 fi
 cat >"$deb/DEBIAN/control" <<CONTROL
 Package: cartrix

@@ -1,0 +1,40 @@
+// What the viewer needs of the system beyond files and sockets: its own
+// folder, the cartrix --follow child and the default browser.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cartrix::view {
+
+// The folder that holds this program's binary; empty when unknown.
+std::filesystem::path ProgramFolder();
+
+// A program run as a child: standard input from the null device, standard
+// output through a pipe whose lines go to onLine (on a thread of its own),
+// standard error shared with the viewer.
+class ChildProcess {
+ public:
+  // Starts program, a full path, with the arguments after its name, in the
+  // current folder; nullptr with a message when it cannot be started.
+  static std::unique_ptr<ChildProcess> Start(const std::filesystem::path& program,
+                                             const std::vector<std::string>& args,
+                                             std::function<void(std::string_view line)> onLine,
+                                             std::string& error);
+  virtual ~ChildProcess() = default;
+  // Asks it to stop the way a follow run stops normally: SIGTERM, or
+  // Ctrl-Break to its own process group on Windows.
+  virtual void Stop() = 0;
+  // Waits for its end and the last of its output; its exit status (128 and
+  // the signal's number when a signal ended it).
+  virtual int Wait() = 0;
+};
+
+// Opens url in the default browser, without waiting for it.
+void OpenInBrowser(const std::string& url);
+
+}  // namespace cartrix::view

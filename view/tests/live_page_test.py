@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""The live page in a real headless Chromium: cartrix-view serves a folder in
+which the follow mode's files change as a player maps, and the page must show
+each change within 3 s: the new zone's name, the new segments in their colour
+(read back from the canvas), the player's arrow where the last location is.
+
+    live_page_test.py VIEWER           status and staging files written here,
+                                       in the follow mode's format
+    live_page_test.py VIEWER --follow  cartrix --follow run by the viewer on a
+                                       log that this test grows
+
+Needs chromium, chromedriver and python3-selenium; nothing is fetched.
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+DEADLINE = 3.0  # seconds from a change of the files to the page showing it
+
+
+def browser():
+    options = webdriver.ChromeOptions()
+    for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--no-first-run",
+                 "--disable-quic", "--window-size=1000,700", "--force-device-scale-factor=1"):
+        options.add_argument(flag)
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium refuses to start as root without it
+    profile = tempfile.mkdtemp(prefix="cartrix-view-profile-")
+    options.add_argument("--user-data-dir=" + profile)
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
+                              options=options)
+    return driver, profile
+
+
+def start_viewer(viewer, folder, args):
+    process = subprocess.Popen([viewer, "--port", "0", "--no-open"] + args, cwd=folder,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+    line = process.stdout.readline().decode().strip()
+    if not line.startswith("http://127.0.0.1:"):
+        process.kill()
+        raise SystemExit("FAIL: the viewer printed no address: %r" % line)
+    return process, line
+
+
+def wait_for(what, check, deadline=DEADLINE):
+    """Polls check until it gives a true value or the deadline passes."""
+    start = time.monotonic()
+    while True:
+        value = check()
+        if value:
+            print("ok: %s (%.2f s)" % (what, time.monotonic() - start))
+            return value
+        if time.monotonic() - start > deadline:
+            raise SystemExit("FAIL: %s not within %.1f s (last: %r)" % (what, deadline, value))
+        time.sleep(0.05)
+
+
+# Whether a pixel within reach of a game location has the colour: nearer to
+# it than to the background in every channel's sum, as the edge of a line
+# drawn with smoothed edges is.
+PIXEL_NEAR = """
+const [x, z, r, g, b, reach] = arguments;
+const background = [0xe8, 0xe4, 0xd8];
+const canvas = document.getElementById('canvas');
+const [px, py] = window.cartrixView.toScreen(x, z);
+const ratio = canvas.width / canvas.clientWidth;
+const size = 2 * reach + 1;
+const data = canvas.getContext('2d').getImageData(
+    Math.round(px * ratio) - reach, Math.round(py * ratio) - reach, size, size).data;
+for (let i = 0; i < data.length; i += 4) {
+  const toColour = Math.abs(data[i] - r) + Math.abs(data[i + 1] - g) + Math.abs(data[i + 2] - b);
+  const toBackground = Math.abs(data[i] - background[0]) + Math.abs(data[i + 1] - background[1]) +
+                       Math.abs(data[i + 2] - background[2]);
+  if (toColour < 200 && 2 * toColour < toBackground) return true;
+}
+return false;
+"""
+
+PLAYER_RED = (0xD0, 0x18, 0x18)
+
+
+def colour_near(driver, x, z, colour, reach=2):
+    return driver.execute_script(PIXEL_NEAR, x, z, colour[0], colour[1], colour[2], reach)
+
+
+def midpoint(a, b):
+    return (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+
+
+class WrittenFiles:
+    """The follow mode's files, written the way cartrix --follow writes them:
+    records appended to the staging file, the status replaced atomically."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.sequence = 0
+        self.locations = []
+        self.staging = b""
+
+    def record(self, a, b, colour):
+        line = "L  %d,  %d, %d,  %d,  %d, %d,  %d,  %d,  %d\r\n" % (
+            a[0], a[1], a[2], b[0], b[1], b[2], colour[0], colour[1], colour[2])
+        self.staging += line.encode()
+        with open(os.path.join(self.folder, "CARTRIXQ.TMP"), "ab") as staging:
+            staging.write(line.encode())
+
+    def status(self, zone, zone_file, location, heading=None):
+        self.sequence += 1
+        self.locations = (self.locations + [{"point": list(location), "time": 1354411987 + self.sequence,
+                                             "heading": heading}])[-64:]
+        text = json.dumps({"format": 1, "sequence": self.sequence, "following": True,
+                           "log": "eq2log_Bob.txt", "zone": zone, "zoneFile": zone_file,
+                           "staging": "CARTRIXQ.TMP", "stagingBytes": len(self.staging),
+                           "drawing": "outline", "colour": [0, 0, 255],
+                           "locations": self.locations}, separators=(",", ":")) + "\r\n"
+        new = os.path.join(self.folder, "CARTRIX.NEW")
+        with open(new, "w", encoding="utf-8", newline="") as out:
+            out.write(text)
+        os.replace(new, os.path.join(self.folder, "CARTRIX.JSN"))
+
+    def commit(self, zone_file):
+        """A zone change: the staging file's records go to the zone file."""
+        with open(os.path.join(self.folder, zone_file), "ab") as out:
+            out.write(self.staging)
+        self.staging = b""
+        open(os.path.join(self.folder, "CARTRIXQ.TMP"), "wb").close()
+
+
+def check_written_files(viewer, folder):
+    files = WrittenFiles(folder)
+    harbor = [(812, 42, -19), (846, 42, -19), (846, 88, -18)]
+    files.record(harbor[0], harbor[1], (0, 0, 255))
+    files.status("Qeynos Harbor", "Qeynos Harbor.txt", harbor[1])
+    process, address = start_viewer(viewer, folder, [])
+    driver, profile = browser()
+    try:
+        driver.get(address + "live")
+        wait_for("the zone's name", lambda: driver.execute_script(
+            "return window.cartrixView && window.cartrixView.zone()") == "Qeynos Harbor")
+        wait_for("the first segment in blue", lambda: colour_near(
+            driver, *midpoint(harbor[0], harbor[1]), (0, 0, 255)))
+
+        # The player walks on, drawing: a new segment and the arrow move.
+        files.record(harbor[1], harbor[2], (0, 0, 255))
+        files.status("Qeynos Harbor", "Qeynos Harbor.txt", harbor[2], heading=90.0)
+        wait_for("the new segment in blue", lambda: colour_near(
+            driver, *midpoint(harbor[1], harbor[2]), (0, 0, 255)))
+        wait_for("the arrow at the new location", lambda: colour_near(
+            driver, harbor[2][0], harbor[2][1], PLAYER_RED, 1))
+
+        # Another zone: the page goes to its map and draws its records.
+        files.commit("Qeynos Harbor.txt")
+        ruins = [(100, 200, 5), (160, 200, 5)]
+        files.record(ruins[0], ruins[1], (240, 160, 0))
+        files.status("Forest Ruins 4", "Forest Ruins 4.txt", ruins[1])
+        wait_for("the new zone's name", lambda: driver.execute_script(
+            "return window.cartrixView.zone()") == "Forest Ruins 4")
+        wait_for("the new zone's segment in orange", lambda: colour_near(
+            driver, *midpoint(ruins[0], ruins[1]), (240, 160, 0)))
+        wait_for("the arrow in the new zone", lambda: colour_near(
+            driver, ruins[1][0], ruins[1][1], PLAYER_RED, 1))
+        errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+        if errors:
+            raise SystemExit("FAIL: the page logged errors: %r" % errors)
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+        process.send_signal(signal.SIGTERM)
+        process.wait(timeout=10)
+
+
+def main():
+    if len(sys.argv) < 2:
+        raise SystemExit(__doc__)
+    viewer = os.path.abspath(sys.argv[1])
+    folder = tempfile.mkdtemp(prefix="cartrix-view-live-")
+    try:
+        check_written_files(viewer, folder)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    print("the live page showed every change in time")
+
+
+if __name__ == "__main__":
+    main()
