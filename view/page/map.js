@@ -157,20 +157,37 @@ function updateBand() {
   band.high.value = band.highNumber.value;
 }
 
+// Segments that go on from one another's end in one colour are one path, as
+// in the pictures. Points less than half a pixel from the last one drawn are
+// passed over (the chain's last point is always drawn), and segments wholly
+// beside the canvas are left out, so that a zone of a million segments draws
+// as fast as what can be seen of it.
 function drawSegments(records, low, high) {
   context.lineWidth = STROKE_PIXELS;
   context.lineCap = 'round';
   context.lineJoin = 'round';
-  const w = canvas.clientWidth / 2, h = canvas.clientHeight / 2;
+  const width = canvas.clientWidth, height = canvas.clientHeight;
+  const w = width / 2, h = height / 2;
   const s = view.scale, ca = view.centreAcross, cd = view.centreDown;
   let colour = -1;
-  let lastX = NaN, lastY = NaN;
+  let lastX = NaN, lastY = NaN;     // where the chain ends
+  let drawnX = NaN, drawnY = NaN;   // the last point drawn
+  let pending = false;              // the chain's end is not drawn yet
+  const finish = () => {
+    if (pending) context.lineTo(lastX, lastY);
+    pending = false;
+  };
   context.beginPath();
   for (const seg of records.chunks()) {
     for (let i = 0; i < seg.length; i += 9) {
-      if (seg[i + 2] < low || seg[i + 2] > high || seg[i + 5] < low || seg[i + 5] > high) continue;
+      if (seg[i + 2] < low || seg[i + 2] > high || seg[i + 5] < low || seg[i + 5] > high) {
+        finish();
+        lastX = NaN;
+        continue;
+      }
       const c = (seg[i + 6] << 16) | (seg[i + 7] << 8) | seg[i + 8];
       if (c !== colour) {
+        finish();
         if (colour >= 0) context.stroke();
         context.beginPath();
         context.strokeStyle = colourText(seg[i + 6], seg[i + 7], seg[i + 8]);
@@ -179,12 +196,31 @@ function drawSegments(records, low, high) {
       }
       const x1 = (-seg[i] - ca) * s + w, y1 = (seg[i + 1] - cd) * s + h;
       const x2 = (-seg[i + 3] - ca) * s + w, y2 = (seg[i + 4] - cd) * s + h;
-      if (x1 !== lastX || y1 !== lastY) context.moveTo(x1, y1);
-      context.lineTo(x2, y2);
+      if ((x1 < -2 && x2 < -2) || (x1 > width + 2 && x2 > width + 2) ||
+          (y1 < -2 && y2 < -2) || (y1 > height + 2 && y2 > height + 2)) {
+        finish();
+        lastX = NaN;
+        continue;
+      }
+      if (x1 !== lastX || y1 !== lastY) {
+        finish();
+        context.moveTo(x1, y1);
+        drawnX = x1;
+        drawnY = y1;
+      }
+      if (Math.abs(x2 - drawnX) < 0.5 && Math.abs(y2 - drawnY) < 0.5) {
+        pending = true;
+      } else {
+        context.lineTo(x2, y2);
+        drawnX = x2;
+        drawnY = y2;
+        pending = false;
+      }
       lastX = x2;
       lastY = y2;
     }
   }
+  finish();
   if (colour >= 0) context.stroke();
 }
 
@@ -304,7 +340,11 @@ function draw() {
   drawPlayer();
   drawScaleBar();
   timings.draws += 1;
-  if (timings.loaded && timings.firstFullDraw === null) timings.firstFullDraw = performance.now();
+  if (timings.loaded && timings.firstFullDraw === null) {
+    // Reading a pixel back waits until the drawing is really on the canvas.
+    context.getImageData(0, 0, 1, 1);
+    timings.firstFullDraw = performance.now();
+  }
 }
 
 function redraw() {
