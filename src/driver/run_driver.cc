@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "driver/command_line.h"
 #include "driver/usage_text.h"
 #include "host/ending/run_ending.h"
 #include "host/files/line_feed.h"
@@ -13,6 +14,7 @@
 #include "host/text.h"
 #include "interpreter/drawing_commands.h"
 #include "interpreter/location_report.h"
+#include "resume/resumed_run.h"
 #include "run/run_state.h"
 #include "zones/zone_commit.h"
 #include "zones/zone_tracker.h"
@@ -32,32 +34,43 @@ using run::RunState;
 // The one line that --version prints.
 constexpr std::string_view kVersionLine = "cartrix " CARTRIX_VERSION;
 
-// Takes the source name and checks the host; false when the usage text or the
-// version was shown instead.
-bool StartUp(RunState& run) {
+// Takes the command tail and checks the host; gives what the tail asks for.
+// For a plain run and --new the log is open and the folder held; the usage
+// text, the help or the version have been shown for the others.
+RunMode StartUp(RunState& run) {
   host::Platform& platform = run.host.platform;
-  // "--help" and "--version" count only exactly as typed, alone.
-  const std::string typed(host::TrimBlanks(host::GetTypedCommandTail(platform)));
-  run.sourceName = host::TrimBlanks(host::GetCommandTail(platform));
+  const CommandLine command =
+      ParseCommandLine(host::GetTypedCommandTail(platform), host::GetCommandTail(platform));
+  RunMode mode = command.mode;
+  run.sourceName = command.logName;
+  if (mode == RunMode::kFollow) {
+    // Following is not there yet: the whole tail names a log, as it did.
+    mode = RunMode::kPlain;
+    run.sourceName = host::TrimBlanks(host::GetCommandTail(platform));
+  }
   run.draw.previous.reset();
   const host::HostVersion version = host::QueryHostVersion(platform);
   run.hostVersion = version.hostVersion;
   run.clipboardHost = version.clipboardHost;
   CheckBreak(run.host);
-  if (typed == "--version") {
+  if (mode == RunMode::kVersion) {
     run.host.console.PrintLine(kVersionLine);
-    return false;
+    return mode;
   }
-  if (run.sourceName.empty() || run.sourceName == "/?" || typed == "--help") {
+  if (mode == RunMode::kUsage || mode == RunMode::kHelp) {
     for (std::string_view line : kUsageText) {
       CheckBreak(run.host);
       run.host.console.PrintLine(line);
     }
-    if (typed == "--help") {
+    if (mode == RunMode::kHelp) {
+      for (std::string_view line : kOptionLines) {
+        CheckBreak(run.host);
+        run.host.console.PrintLine(line);
+      }
       CheckBreak(run.host);
       run.host.console.PrintLine(kHelpStatusLine);
     }
-    return false;
+    return mode;
   }
   if (run.hostVersion.value() >= 4) {
     std::string pathBuffer = host::NewPathBuffer();
@@ -74,9 +87,11 @@ bool StartUp(RunState& run) {
   // From here until its last channel is closed, the run is the folder's only
   // one: nothing has been created or written there yet.
   host::HoldWorkingFolder(run.host);
-  CheckBreak(run.host);
-  run.host.files.OpenChannel(kStagingFileName, kStagingChannel, ChannelMode::kWrite);
-  return true;
+  if (mode == RunMode::kPlain) {
+    CheckBreak(run.host);
+    run.host.files.OpenChannel(kStagingFileName, kStagingChannel, ChannelMode::kWrite);
+  }
+  return mode;
 }
 
 // The line handlers, in the order every line goes through them.
@@ -98,6 +113,16 @@ void ReadLoop(RunState& run) {
   }
 }
 
+// --new: only the whole lines the log gained since the last such run.
+void FileWhatIsNew(RunState& run) {
+  resume::ResumedRun resumed(run, kLineHandlers);
+  if (resumed.Start()) {
+    resumed.FileLines();
+    resumed.Finish();
+  }
+  run.host.files.CloseAll();
+}
+
 void CommitLastZone(RunState& run) {
   run.host.files.CloseAll();
   CheckBreak(run.host);
@@ -111,9 +136,12 @@ int RunCartrix(host::Platform& platform) {
   RunState run(platform);
   try {
     run.host.console.StartRun();
-    if (StartUp(run)) {
+    const RunMode mode = StartUp(run);
+    if (mode == RunMode::kPlain) {
       ReadLoop(run);
       CommitLastZone(run);
+    } else if (mode == RunMode::kNew) {
+      FileWhatIsNew(run);
     }
     return host::EndRun(run.host, 0);
   } catch (const host::Failure& failure) {

@@ -21,6 +21,15 @@ inline constexpr std::array<std::string_view, 12> kUsageText = {
     " NOTE: Requires 32-bit OS supporting Long File Names!",
 };
 
+// What --help shows after the usage text: a blank line, then the options.
+inline constexpr std::array<std::string_view, 5> kOptionLines = {
+    "",
+    "  --new LOG      file only what LOG gained since the last --new or --follow",
+    "  --follow LOG   the same, then file each new line as the game writes it",
+    "  --help         show this text",
+    "  --version      show the version",
+};
+
 // The last line of --help: where the exit statuses are explained.
 inline constexpr std::string_view kHelpStatusLine =
     "Exit statuses and what to do: EXIT STATUS in man cartrix or cartrix.txt";

@@ -12,6 +12,8 @@
 
 namespace cartrix::run {
 
+class CommitWatch;
+
 // The channels of a run.
 inline constexpr int kLogChannel = 1;
 inline constexpr int kStagingChannel = 2;
@@ -33,6 +35,8 @@ struct RunState {
   zones::ZoneState zone;
   // A record went to the staging file since the last zone change.
   bool pendingSegments = false;
+  // Told of every commit, when the run has one (run/commit_watch.h).
+  CommitWatch* commitWatch = nullptr;
 };
 
 }  // namespace cartrix::run

@@ -33,26 +33,34 @@ void AppendStagingFile(run::RunState& run, std::string_view name) {
 
 }  // namespace
 
-void CommitZone(run::RunState& run, std::string_view zone) {
+run::CommitPlan PlanCommit(run::RunState& run, std::string_view zone) {
   // The zone name comes from the log: its file name is checked and made
   // portable before anything touches the file system.
-  const std::string longName = ZoneFileName(zone);
-  std::string name = longName;
+  run::CommitPlan plan{std::string(zone), ZoneFileName(zone), false};
   if (zone.size() > 8) {
+    const std::string longName = plan.name;
     std::string pathBuffer = host::NewPathBuffer();
-    if (host::GetShortPath(run.host.platform, pathBuffer, name + '\0').value() == 0) {
-      name = host::TrimNul(pathBuffer);
+    if (host::GetShortPath(run.host.platform, pathBuffer, plan.name + '\0').value() == 0) {
+      plan.name = host::TrimNul(pathBuffer);
     }
-    if (name == longName) {
-      host::CheckBreak(run.host);
-      if (host::LFNRen(run.host.platform, kStagingFileName, name).value() != 0) {
-        run.host.console.PrintLine("ERROR! LFNRen Function did not complete successfully.");
-        throw host::NormalEnd{1};
-      }
-      return;
-    }
+    plan.byRename = plan.name == longName;
   }
-  AppendStagingFile(run, name);
+  return plan;
+}
+
+void CommitZone(run::RunState& run, std::string_view zone) {
+  const run::CommitPlan plan = PlanCommit(run, zone);
+  if (run.commitWatch != nullptr && !run.commitWatch->BeforeCommit(run, plan)) return;
+  if (plan.byRename) {
+    host::CheckBreak(run.host);
+    if (host::LFNRen(run.host.platform, kStagingFileName, plan.name).value() != 0) {
+      run.host.console.PrintLine("ERROR! LFNRen Function did not complete successfully.");
+      throw host::NormalEnd{1};
+    }
+  } else {
+    AppendStagingFile(run, plan.name);
+  }
+  if (run.commitWatch != nullptr) run.commitWatch->AfterCommit(run, plan);
 }
 
 }  // namespace cartrix::zones

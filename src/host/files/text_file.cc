@@ -16,7 +16,7 @@ namespace cartrix::host {
 namespace {
 
 // An Append open looks for the end-of-file mark in this many last bytes.
-constexpr std::uint64_t kAppendScan = 128;
+constexpr std::uint64_t kAppendScan = kAppendLook - 1;
 
 Access AccessOf(ChannelMode mode) {
   if (mode == ChannelMode::kRead) return Access::kReadOnly;
@@ -53,6 +53,8 @@ bool TextFiles::MayReadOnAnyThread(int channel) const {
   const Channel& open = Require(channel);
   return open.mode == ChannelMode::kRead && platform_.MayReadOnAnyThread(open.handle);
 }
+
+FileHandle TextFiles::HandleOf(int channel) const { return Require(channel).handle; }
 
 std::string_view TextFiles::ChannelName(int channel) const {
   if (channel < 1 || channel > kLastChannel || !channels_[channel]) return {};
@@ -160,19 +162,24 @@ std::uint64_t TextFiles::FindAppendPosition(FileHandle handle, bool* lineOpen) {
     if (got == 0) break;
     have += got;
   }
-  const std::size_t scan = start == 0 ? 0 : 1;  // the byte before the last 128
-  std::size_t at = have;
-  if (have > scan) {
-    if (const void* mark = std::memchr(tail + scan, kEndOfFileMark, have - scan)) {
-      at = static_cast<std::size_t>(static_cast<const char*>(mark) - tail);
-    }
-  }
+  const std::size_t at = AppendPointIn(std::string_view(tail, have), start == 0, lineOpen);
   position = start + at;
   if (at < have) {
     check(platform_.Seek(handle, static_cast<std::int64_t>(position), false, &position));
   }
-  *lineOpen = at > 0 && tail[at - 1] != '\n';
   return position;
+}
+
+std::size_t AppendPointIn(std::string_view tail, bool wholeFile, bool* lineOpen) {
+  const std::size_t scan = wholeFile ? 0 : 1;  // the byte before the last 128
+  std::size_t at = tail.size();
+  if (tail.size() > scan) {
+    if (const void* mark = std::memchr(tail.data() + scan, kEndOfFileMark, tail.size() - scan)) {
+      at = static_cast<std::size_t>(static_cast<const char*>(mark) - tail.data());
+    }
+  }
+  *lineOpen = at > 0 && tail[at - 1] != '\n';
+  return at;
 }
 
 void TextFiles::CloseChannel(int channel) {

@@ -19,6 +19,13 @@ namespace cartrix::host {
 
 enum class ChannelMode : int { kRead = 1, kWrite = 2, kAppend = 8 };
 
+// Where an Append channel starts writing in a file that ends in the bytes
+// tail: the whole file when wholeFile is set, else its last kAppendLook bytes.
+// Gives the place in tail (its size when writing starts at the end), and
+// whether the line before that place has no line end yet.
+inline constexpr std::size_t kAppendLook = 129;
+std::size_t AppendPointIn(std::string_view tail, bool wholeFile, bool* lineOpen);
+
 class TextFiles {
  public:
   static constexpr int kLastChannel = 255;
@@ -85,6 +92,10 @@ class TextFiles {
   void WatchBlocks(int channel, BlockWatch* watch);
   // The shaped name an open channel holds (empty when the number is free).
   std::string_view ChannelName(int channel) const;
+  // The host handle of an open Read channel, for a reader that takes the
+  // file's bytes itself (a growing log's, see log_tail.h); the channel's own
+  // reading is then not used. Failure 52 when the number has no channel.
+  FileHandle HandleOf(int channel) const;
 
  private:
   struct Channel;
