@@ -88,6 +88,7 @@ bool ResumedRun::Start() {
     entry_ = Entry{};
     entry_.checkpoint.parsedZone = zones::kFirstZone;
     entry_.checkpoint.currentZone = zones::kFirstZone;
+    entry_.checkpoint.tail = Fingerprint("");
   }
   if (!HasWorkFrom(entry_.checkpoint)) return false;
 
@@ -171,8 +172,11 @@ Checkpoint ResumedRun::Capture(std::uint64_t position, int handler) const {
 }
 
 void ResumedRun::Save() {
+  // The head covers only bytes this run has read (a commit record may come
+  // before the first checkpoint past the log's start).
   std::uint64_t seen = entry_.checkpoint.seen;
   if (entry_.after) seen = std::max(seen, entry_.after->seen);
+  if (tail_) seen = std::max(seen, tail_->resumePoint());
   if (seen == 0) return;  // nothing read yet: no entry
   entry_.headLength = std::min<std::uint64_t>(seen, head_.size());
   entry_.head = Fingerprint(std::string_view(head_).substr(0, entry_.headLength));
@@ -229,6 +233,7 @@ void ResumedRun::Finish() {
     const bool sure = run_.pendingSegments && !record_->byRename && !staging.ends_with("\n\r\n");
     if (sure) {
       entry_.checkpoint = end;
+      entry_.commit.reset();
     } else {
       record_->provisional = true;
       RecordResult(run_.host, *record_);

@@ -412,6 +412,7 @@ std::optional<std::string> FakePlatform::ShortPath(std::string_view name) {
   for (const auto& [longName, shortName] : shortPaths) {
     if (Upper(longName) == Upper(name)) return shortName;
   }
+  if (shortPathsOfFiles && files_.count(Key(name)) != 0) return Key(name);
   return std::nullopt;
 }
 

@@ -112,6 +112,9 @@ class FakePlatform : public Platform {
   std::map<char, std::string> currentDirectories = {{'C', "WORK"}};
   std::size_t maxPathLength = 129;
   std::map<std::string, std::string> shortPaths;  // long name (case ignored) -> short path
+  // When set, ShortPath also gives an existing file's own key for its name,
+  // so that a file RenameLong made is found again by its long name.
+  bool shortPathsOfFiles = false;
   bool refuseRenames = false;                     // RenameLong answers false
   std::vector<std::pair<std::string, std::string>> renames;  // every rename done
   bool inputIsConsole = false;
