@@ -438,5 +438,137 @@ TEST(RobustnessTest, GeneratedLogsEndInAnOrderlyWay) {
   EXPECT_EQ(failures.size(), 0u) << "logs that failed the checks, seed " << std::hex << kSeed;
 }
 
+
+// --- Filing a growing log -----------------------------------------------------
+
+// The zone files of a folder that hold something: every file but the log,
+// the staging file and the resume files.
+Entries FiledZones(const ScratchFolder& scratch) {
+  Entries zones = ListEntries(scratch.run());
+  std::erase_if(zones, [](const auto& entry) {
+    const std::string& name = entry.first;
+    return name == kLog || name == "CARTRIXQ.TMP" || name == "CARTRIX.DAT" ||
+           name == "CARTRIXR.TMP" || entry.second.empty();
+  });
+  return zones;
+}
+
+int GrowingLogCount() {
+  if (const char* logs = std::getenv("CARTRIX_GROWING_LOGS")) return std::atoi(logs);
+  // Under another build's runner (cartrix.exe under Wine) every start costs
+  // far more; a few logs still show that the modes agree there.
+  if (!TestsPosixBuild()) return 12;
+#ifdef CARTRIX_TESTS_SANITIZED
+  return 120;
+#else
+  return 300;
+#endif
+}
+
+// Everything wrong with filing one log as it grew, empty when nothing is.
+std::string CheckGrowingLog(Random& random, std::string log) {
+  // The log ends with a whole line: a CR LF right after an LF belongs to
+  // the line, which would wait for its end for ever.
+  if (!log.ends_with("\r\n") || log.ends_with("\n\r\n")) log += ".\r\n";
+  std::ostringstream problems;
+  ScratchFolder plain;
+  WriteBytes(plain.run() / kLog, log);
+  const RunResult whole = RunCartrix(plain.run(), {std::string(kLog)});
+  if (!whole.exited) return "the plain run did not end: " + DescribeEnd(whole) + "\n";
+
+  // Cut at random places, and once right between a CR and its LF.
+  std::vector<std::size_t> cuts;
+  for (std::size_t n = 1 + random.Below(4); n > 0; --n) cuts.push_back(random.Below(log.size()));
+  if (const std::size_t cr = log.find("\r\n", random.Below(log.size())); cr != std::string::npos) {
+    cuts.push_back(cr + 1);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.push_back(log.size());
+  ScratchFolder growing;
+  RunResult last;
+  for (const std::size_t cut : cuts) {
+    WriteBytes(growing.run() / kLog, std::string_view(log).substr(0, cut));
+    last = RunCartrix(growing.run(), {"--new", std::string(kLog)});
+    if (!last.exited) {
+      problems << "--new at " << cut << " did not end: " << DescribeEnd(last) << "\n";
+      return problems.str();
+    }
+  }
+  const Entries filed = FiledZones(growing);
+  if (whole.exitStatus == 0) {
+    if (last.exitStatus != 0) {
+      problems << "the last --new run ended with " << DescribeEnd(last) << ":\n"
+               << Visible(last.out) << "\n";
+    }
+    if (const std::string wrong = CompareEntries(FiledZones(plain), filed); !wrong.empty()) {
+      problems << "the zone files differ from the plain run's, cut at";
+      for (const std::size_t cut : cuts) problems << ' ' << cut;
+      problems << ":\n" << wrong << "\n";
+    }
+  }
+  // Run again on the log as it is: the same end, and nothing filed anew. A
+  // plain run whose last commit, of an empty staging file, was a rename that
+  // the host refused, ends well with --new: it makes no empty zone file.
+  int status = whole.exitStatus;
+  const Entries plainFiles = ListEntries(plain.run());
+  if (const auto staging = plainFiles.find("CARTRIXQ.TMP");
+      status == 1 && staging != plainFiles.end() && staging->second.empty()) {
+    status = 0;
+  }
+  const RunResult again = RunCartrix(growing.run(), {"--new", std::string(kLog)});
+  if (!again.exited || again.exitStatus != status) {
+    problems << "--new again on the same log: " << DescribeEnd(again) << ", the plain run: "
+             << DescribeEnd(whole) << "\n" << Visible(again.out) << "\nthe last --new run: "
+             << DescribeEnd(last) << "\n" << Visible(last.out) << "\n";
+  }
+  if (const std::string wrong = CompareEntries(filed, FiledZones(growing)); !wrong.empty()) {
+    problems << "--new again changed zone files:\n" << wrong << "\n";
+  }
+  if (!again.err.empty() || !last.err.empty()) {
+    problems << "standard error:\n" << last.err.substr(0, 2000) << again.err.substr(0, 2000);
+  }
+  return problems.str();
+}
+
+// For logs of the generator's shapes, filing them with --new after each of
+// several growths, cut anywhere (inside a line, between CR and LF), leaves the
+// same zone files as one plain run over the whole log; a --new run on a log
+// that did not grow files nothing; where the plain run fails, --new fails the
+// same way.
+TEST(RobustnessTest, GrowingLogsFiledWithNewGiveThePlainRunsZoneFiles) {
+  const int logs = GrowingLogCount();
+  std::atomic<int> next{0};
+  std::mutex mutex;
+  std::map<int, std::string> failures;
+  auto worker = [&] {
+    for (;;) {
+      const int number = next++;
+      if (number >= logs) return;
+      Random random(kSeed ^ 0x6E6577ULL ^ (static_cast<std::uint64_t>(number) << 20));
+      const std::string log = GenerateLog(static_cast<std::uint64_t>(number));
+      std::string problems;
+      try {
+        problems = CheckGrowingLog(random, log);
+      } catch (const std::exception& error) {
+        problems = std::string("the harness failed: ") + error.what() + "\n";
+      }
+      if (!problems.empty()) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        failures[number] = problems + "log (" + std::to_string(log.size()) + " bytes):\n" +
+                           Visible(log.substr(0, 3000));
+      }
+    }
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> pool;
+  for (unsigned i = 0; i < threads; ++i) pool.emplace_back(worker);
+  for (std::thread& thread : pool) thread.join();
+  int shown = 0;
+  for (const auto& [number, problems] : failures) {
+    if (++shown > 3) break;
+    ADD_FAILURE() << "log number " << number << ":\n" << problems;
+  }
+  EXPECT_EQ(failures.size(), 0u) << "of " << logs << " logs";
+}
 }  // namespace
 }  // namespace cartrix::tests

@@ -225,6 +225,11 @@ void ResumedRun::Finish() {
   if (!staging.empty()) {
     zones::CommitZone(run_, run_.zone.currentZone);
     files.CloseAll();
+  } else {
+    // Nothing to move, and no empty zone file is made; but a zone name that
+    // the commit refuses fails the run as the commit would.
+    const run::CommitPlan plan = zones::PlanCommit(run_, run_.zone.currentZone);
+    if (!plan.byRename) host::ShapeFileName(plan.name, run_.host.platform);
   }
   if (committed_) {
     committed_ = false;
