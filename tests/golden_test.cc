@@ -68,7 +68,18 @@ std::string Report(std::string_view text) {
 const std::string kHelpStatusLine =
     "Exit statuses and what to do: EXIT STATUS in man cartrix or cartrix.txt\r\n";
 
+// The expected bytes of a file that must be there, whatever it holds (the
+// resume file, whose fingerprints its own tests check).
+const std::string kAnyBytes = "<any bytes>";
+
 const std::string kRenameRefused = "ERROR! LFNRen Function did not complete successfully.\r\n";
+
+const std::string kOptions =
+    "\r\n"
+    "  --new LOG      file only what LOG gained since the last --new or --follow\r\n"
+    "  --follow LOG   the same, then file each new line as the game writes it\r\n"
+    "  --help         show this text\r\n"
+    "  --version      show the version\r\n";
 
 const std::string kUsage =
     "Cartrix -- Extracts 3D Text Maps from game log files\r\n"
@@ -164,7 +175,12 @@ TEST_P(GoldenTest, GivesExactOutputAndFiles) {
 
   Entries expected = golden.after;
   if (lastLog != nullptr) expected.try_emplace(std::string(kLog), *lastLog);
-  ExpectNoMismatch("files after the runs", CompareEntries(expected, ListEntries(scratch.run())));
+  const Entries actual = ListEntries(scratch.run());
+  // A file whose bytes a case leaves open needs only to be there.
+  for (auto& [name, bytes] : expected) {
+    if (bytes == kAnyBytes && actual.count(name) != 0) bytes = actual.at(name);
+  }
+  ExpectNoMismatch("files after the runs", CompareEntries(expected, actual));
 }
 
 // A drawing with one segment, A to B in the path colour.
@@ -470,6 +486,107 @@ GoldenCase FailureCase(std::string name, std::string log, std::string text, int 
           {{"CARTRIXQ.TMP", CrLf({kPathAB})}}};
 }
 
+// --- Growing logs --------------------------------------------------------------
+
+// A run of --new on the log as given.
+CaseRun New(std::string log, std::string out = "", int status = 0) {
+  return {.log = std::move(log), .out = std::move(out), .status = status,
+          .args = {"--new", std::string(kLog)}};
+}
+
+const std::string kShorter =
+    "ERROR! The log is shorter than when it was filed last; nothing was filed.\r\n";
+const std::string kChanged =
+    "ERROR! The log has changed since it was filed last; nothing was filed.\r\n";
+
+// Noise lines enough to fill more than the 4 KiB that find a log's entry.
+std::string LongHead() {
+  std::string head;
+  for (int i = 0; i < 80; ++i) head += Noise() + "\r\n";
+  return head;
+}
+
+std::vector<GoldenCase> GrowingLogCases() {
+  const std::string full = PathAB();
+  const std::string zones = CrLf({Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("Qeynos"),
+                                  Say("BEGIN OUTLINE"), Loc(kB), Loc(kC)});
+  const std::string afterZone = CrLf({Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("Qeynos")});
+  const std::string labelled = CrLf({Say("BEGIN PATH"), Loc(kA), Say("PLACE Gate"), Loc(kB)});
+  const std::string labelledMore = labelled + CrLf({Say("PLACE Camp"), Loc(kC)});
+  const std::string gate = "P  1,  3,  2, 128, 127, 129, 1, Gate";
+  const std::string camp = "P  4,  6,  5, 128, 127, 129, 1, Camp";
+  const std::string other = CrLf({Chat(), Say("BEGIN OUTLINE"), Loc(kB), Loc(kC)});
+  const std::string longLog = LongHead() + full;
+  std::string changed = longLog;
+  changed[changed.size() - 300] = 'X';  // inside the 4 KiB before the resume point
+  const std::string refused =
+      CrLf({Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("A+B"), Say("BEGIN PATH"), Loc(kA),
+            Loc(kB), Enter("Qeynos")});
+  return {
+      // Inside the last location line, the drawing's one segment is not
+      // there yet; it is filed by the run after the log grew.
+      {"DrawingCutInsideALine",
+       {New(full.substr(0, full.size() - 20)), New(full)},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB})},
+        {"CARTRIXQ.TMP", CrLf({kPathAB})},
+        {"CARTRIX.DAT", kAnyBytes}}},
+      // A CR whose LF has not come yet does not end the line.
+      {"CutBetweenCrAndLf",
+       {New(full.substr(0, full.size() - 1)), New(full)},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB})},
+        {"CARTRIXQ.TMP", CrLf({kPathAB})},
+        {"CARTRIX.DAT", kAnyBytes}}},
+      {"CutRightAfterAZoneLine",
+       {New(afterZone), New(zones)},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB})},
+        {"QEYNOS.TXT", CrLf({kOutlineBC})},
+        {"CARTRIXQ.TMP", CrLf({kOutlineBC})},
+        {"CARTRIX.DAT", kAnyBytes}}},
+      {"LabelAndSegmentOnBothSidesOfACut",
+       {New(labelled), New(labelledMore)},
+       {{"UNKNOWN0.TXT", CrLf({gate, kPathAB, camp, kPathBC})},
+        {"CARTRIXQ.TMP", CrLf({camp, kPathBC})},
+        {"CARTRIX.DAT", kAnyBytes}}},
+      // Another log in the same folder is new: filed from its start.
+      {"ANewLogIsFiledFromItsStart",
+       {New(full), New(other)},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB, kOutlineBC})},
+        {"CARTRIXQ.TMP", CrLf({kOutlineBC})},
+        {"CARTRIX.DAT", kAnyBytes}}},
+      // Both need a log longer than its head of 4 KiB: a shorter one that
+      // changed is another log.
+      {"ALogCutShorterIsNotFiled",
+       {New(longLog + CrLf({Loc(kC)})), New(longLog, kShorter, 1)},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB, kPathBC})},
+        {"CARTRIXQ.TMP", CrLf({kPathAB, kPathBC})},
+        {"CARTRIX.DAT", kAnyBytes}}},
+      {"AChangedLogIsNotFiled",
+       {New(longLog), New(changed + CrLf({Loc(kC)}), kChanged, 1)},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB})},
+        {"CARTRIXQ.TMP", CrLf({kPathAB})},
+        {"CARTRIX.DAT", kAnyBytes}}},
+      // The unended last line waits; the lines before it make no record, so
+      // no zone file is made, not even an empty one.
+      {"AnUnendedLastLineWaits",
+       {New(full.substr(0, full.size() - 2))},
+       {{"CARTRIXQ.TMP", ""}, {"CARTRIX.DAT", kAnyBytes}}},
+      {"NewTwiceOnAnUnchangedLog",
+       {New(full), New(full)},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB})},
+        {"CARTRIXQ.TMP", CrLf({kPathAB})},
+        {"CARTRIX.DAT", kAnyBytes}}},
+      // A log without a whole line gets no entry and makes no file.
+      {"AnEmptyLogChangesNothing", {New("")}, {}},
+      // The commit of a zone whose name is refused fails every time, and
+      // files nothing more.
+      {"ARefusedZoneNameFailsTheSameWayAgain",
+       {New(refused, Report("Bad file name"), 64), New(refused, Report("Bad file name"), 64)},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB})},
+        {"CARTRIXQ.TMP", CrLf({kPathAB})},
+        {"CARTRIX.DAT", kAnyBytes}}},
+  };
+}
+
 std::vector<GoldenCase> FailureCases() {
   const std::string drawn = PathAB();
   const std::string after = CrLf({Loc(kC), Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB)});
@@ -558,7 +675,15 @@ std::vector<GoldenCase> CommandLineCases() {
       {"UsageWithoutArguments", with({}, kUsage, 0), {}},
       {"UsageForQuestionMark", with({"/?"}, kUsage, 0), {}},
       {"UsageForBlanksOnly", with({"   "}, kUsage, 0), {}},
-      {"HelpShowsTheUsage", with({"--help"}, kUsage + kHelpStatusLine, 0), {}},
+      {"HelpShowsTheUsageAndTheOptions", with({"--help"}, kUsage + kOptions + kHelpStatusLine, 0),
+       {}},
+      // An option without a log name is a run without one.
+      {"NewWithoutALogShowsTheUsage", with({"--new"}, kUsage, 0), {}},
+      {"NewWithBlanksOnlyShowsTheUsage", with({"--new", "  "}, kUsage, 0), {}},
+      {"FollowWithoutALogShowsTheUsage", with({"--follow"}, kUsage, 0), {}},
+      {"NewInOtherCaseIsALogName", with({"--NEW", "x"}, Report("File not found"), 53), {}},
+      {"NewJoinedToTheNameIsALogName", with({"--newx"}, Report("File not found"), 53), {}},
+      {"NewOfAMissingLog", with({"--new", "nolog.txt"}, Report("File not found"), 53), {}},
       {"VersionLine", with({"--version"}, "cartrix " CARTRIX_VERSION "\r\n", 0), {}},
       // Only the two words exactly as typed and alone; anything else names a
       // log.
@@ -647,6 +772,7 @@ INSTANTIATE_TEST_SUITE_P(PortableNames, GoldenTest, testing::ValuesIn(PortableNa
 INSTANTIATE_TEST_SUITE_P(Append, GoldenTest, testing::ValuesIn(AppendCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Refusals, GoldenTest, testing::ValuesIn(RefusalCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Failures, GoldenTest, testing::ValuesIn(FailureCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(GrowingLogs, GoldenTest, testing::ValuesIn(GrowingLogCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(RefusedZones, GoldenTest, testing::ValuesIn(RefusedZoneCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(CommandLine, GoldenTest, testing::ValuesIn(CommandLineCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(LineRules, GoldenTest, testing::ValuesIn(LineRuleCases()), CaseName);
