@@ -51,7 +51,8 @@ void ResumedRun::Refuse(std::string_view line) {
   throw host::NormalEnd{1};
 }
 
-bool ResumedRun::Start() {
+bool ResumedRun::Start(Until until) {
+  const bool following = until == Until::kStopped;
   host::Platform& platform = run_.host.platform;
   log_ = run_.host.files.HandleOf(run::kLogChannel);
   host::FileFacts log;
@@ -74,7 +75,7 @@ bool ResumedRun::Start() {
       entry_.commit.reset();
       Save();
     } else if (entry_.commit) {
-      if (!HasWorkFrom(*entry_.after)) return false;
+      if (!following && !HasWorkFrom(*entry_.after)) return false;
       // Now that more is filed, the records of the last run's end go where
       // the lines after them say; a zone file changed since keeps them.
       if (UndoCommit(run_.host, *entry_.commit) == Undo::kChanged) {
@@ -90,7 +91,7 @@ bool ResumedRun::Start() {
     entry_.checkpoint.currentZone = zones::kFirstZone;
     entry_.checkpoint.tail = Fingerprint("");
   }
-  if (!HasWorkFrom(entry_.checkpoint)) return false;
+  if (!following && !HasWorkFrom(entry_.checkpoint)) return false;
 
   Restore(entry_.checkpoint);
   host::CheckBreak(run_.host);

@@ -51,8 +51,11 @@ class ResumedRun final : public run::CommitWatch {
   // (status 1) for a log that is shorter or changed, takes back a commit cut
   // short, and, when the log holds a whole line the last run did not file,
   // gets the run ready at its checkpoint (the staging file open) and gives
-  // true. False: nothing to file, and nothing was changed.
-  bool Start();
+  // true. False: nothing to file, and nothing was changed. A follower, who
+  // files what comes later too, has the run made ready in any case (the
+  // records of the last run's end it takes back, see UndoCommit).
+  enum class Until { kEnd, kStopped };
+  bool Start(Until until = Until::kEnd);
   // Files the whole lines there are; gives where the reading stopped: the
   // end of what is there (kWaiting) or the end-of-file mark (kEnded).
   host::LogTail::Step FileLines();
