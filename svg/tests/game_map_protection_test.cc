@@ -177,6 +177,18 @@ TEST_F(PackTest, ATouchedUpPngGoesIntoItsDdsInTheSameFrame) {
   EXPECT_EQ(redraw.err, "cartrix-svg: map_keep_1.png" + kNotOurs + kNoneWritten);
 }
 
+TEST_F(PackTest, ThePngOfAnotherFolderGoesIntoTheOutputFolder) {
+  fs::create_directory(scratch_.run() / "edits");
+  fs::copy_file(scratch_.run() / "map_keep_0.png", scratch_.run() / "edits/map_keep_0.png");
+  TouchUp("edits/map_keep_0.png", "100,100 109,109");
+  RunOk(scratch_.run(), {"--eq2=keep", "--output-dir=.", "--pack=edits/map_keep_0.png"});
+  EXPECT_FALSE(fs::exists(scratch_.run() / "edits/map_keep_0.dds"));
+  const auto dds = DecodeImage(tools_, scratch_.run() / "map_keep_0.dds");
+  ASSERT_TRUE(dds.has_value());
+  EXPECT_LE(255 - dds->At(105, 105)[0], 4);
+  EXPECT_NE(ReadBytes(scratch_.run() / "map_keep_0.dds"), written_.at("map_keep_0.dds"));
+}
+
 TEST_F(PackTest, APngOfAnotherSizeIsRefused) {
   const auto run = RunProgram(tools_.convert, scratch_.run(),
                               {"map_keep_0.png", "-resize", "200x100!", "map_keep_0.png"});

@@ -337,6 +337,12 @@ std::vector<GoldenCase> GameMapCases() {
        {"--eq2=h", "empty.txt"},
        1,
        "cartrix-svg: empty.txt: holds no map records: no game map made\n"},
+      {"eq2-empty-level",
+       {{"tower.txt", "L 0, 0, 50, 40, 0, 50, 0, 0, 255\r\nP 10, 10, -50, 200, 30, 30, 1, \r\n"}},
+       {"--eq2=tower", "--levels=-10,10", "--image=32x32", "--dds=rgba", "tower.txt"},
+       0,
+       "cartrix-svg: tower.txt: warning: level 1 holds nothing: its images are empty, in the "
+       "frame of the whole zone\n"},
       {"eq2-missing-folder",
        sample,
        {"--eq2=h", "--output-dir=maps", "Qeynos Harbor.txt"},
