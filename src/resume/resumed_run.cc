@@ -208,6 +208,9 @@ LogTail::Step ResumedRun::FileLines() {
     host::CheckBreak(run_.host);
     const LogTail::Step step = tail_->Next(run_.line);
     if (step != LogTail::Step::kLine) return step;
+    // Every marker begins with the needle's start: a line without it leaves
+    // every handler as it is.
+    if (run_.line.find(run::kMarkerNeedle.start) == std::string::npos) continue;
     run_.markers = run::FindMarkers(run_.line);
     RunHandlers(0);
   }
