@@ -519,6 +519,8 @@ std::vector<GoldenCase> GrowingLogCases() {
   const std::string longLog = LongHead() + full;
   std::string changed = longLog;
   changed[changed.size() - 300] = 'X';  // inside the 4 KiB before the resume point
+  const std::string afterCommitThenOverflow =
+      full + CrLf({kPrefix + "You have entered Qeynos ] Your location is 1E4000, 2.00, 3.00."});
   const std::string refused =
       CrLf({Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("A+B"), Say("BEGIN PATH"), Loc(kA),
             Loc(kB), Enter("Qeynos")});
@@ -575,6 +577,17 @@ std::vector<GoldenCase> GrowingLogCases() {
        {{"UNKNOWN0.TXT", CrLf({kPathAB})},
         {"CARTRIXQ.TMP", CrLf({kPathAB})},
         {"CARTRIX.DAT", kAnyBytes}}},
+      // A zone line commits, then a later handler of the same line fails:
+      // the next run goes on in that line, after its zone handler, and fails
+      // the same way without filing anything more.
+      {"AFailureAfterACommitInTheSameLineFailsAgain",
+       {New(afterCommitThenOverflow, Report("Overflow"), 6),
+        New(afterCommitThenOverflow, Report("Overflow"), 6)},
+       {{"UNKNOWN0.TXT", CrLf({kPathAB})}, {"CARTRIXQ.TMP", ""}, {"CARTRIX.DAT", kAnyBytes}}},
+      {"AResumeFileOfAnotherKindIsLeftAlone",
+       {New(full, "ERROR! CARTRIX.DAT is not a resume file that this version can read.\r\n", 1)},
+       {{"CARTRIX.DAT", "my notes\r\n"}},
+       {{"CARTRIX.DAT", "my notes\r\n"}}},
       // A log without a whole line gets no entry and makes no file.
       {"AnEmptyLogChangesNothing", {New("")}, {}},
       // The commit of a zone whose name is refused fails every time, and
