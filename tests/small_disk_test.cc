@@ -145,5 +145,54 @@ TEST(SmallDiskTest, AFullDiskLeavesWholeRecordsAndTheNextRunAppendsAfterThem) {
   }
 }
 
+// With --new, a commit that fills the disk fails with 61 and leaves the zone
+// file with whole records; the next run with room takes the records that
+// commit had copied back out and files the whole zone again: the zone file
+// ends as one plain run with room makes it.
+TEST(SmallDiskTest, WithNewARefusedCommitIsTakenBackAndFiledAgain) {
+  for (const char* zone : {"Qeynos", "Forest Ruins 4"}) {
+    SCOPED_TRACE(zone);
+    const std::string zoneFile = std::string(zone) + ".txt";
+    const std::string log = LogOf(zone, 12000);
+    ScratchFolder roomy;
+    WriteBytes(roomy.run() / kLog, log);
+    WriteBytes(roomy.run() / zoneFile, kOld);
+    ASSERT_EQ(RunCartrix(roomy.run(), {std::string(kLog)}).exitStatus, 0);
+    const Entries roomyFiles = ListEntries(roomy.run());
+    const std::string expected = roomyFiles.count(zoneFile) != 0
+                                     ? roomyFiles.at(zoneFile)
+                                     : ReadBytes(roomy.run() / "QEYNOS.TXT");
+
+    ScratchFolder scratch;
+    SmallDisk disk(scratch.run());
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
+    WriteBytes(scratch.run() / kLog, log);
+    WriteBytes(scratch.run() / zoneFile, kOld);
+    const std::size_t room = 12000 * 160 / 100 + 4096;  // the staging and the resume file fit
+    const std::size_t free = disk.FreeBytes();
+    ASSERT_GT(free, room) << "the log takes too much of the disk";
+    WriteBytes(scratch.run() / kFiller, std::string(free - room, 'f'));
+
+    const RunResult full = RunCartrix(scratch.run(), {"--new", std::string(kLog)});
+    ASSERT_TRUE(full.exited) << DescribeEnd(full);
+    EXPECT_EQ(full.exitStatus, 61) << full.out;
+    for (const auto& [name, bytes] : ListEntries(scratch.run())) {
+      if (name == zoneFile || name == "QEYNOS.TXT" || name == "CARTRIXQ.TMP") {
+        EXPECT_TRUE(WholeRecords(bytes)) << name;
+      }
+    }
+    // The commit had copied records when the disk filled.
+    EXPECT_GT(ReadBytes(scratch.run() / zoneFile).size(), kOld.size());
+    fs::remove(scratch.run() / kFiller);
+    const RunResult again = RunCartrix(scratch.run(), {"--new", std::string(kLog)});
+    ASSERT_TRUE(again.exited) << DescribeEnd(again);
+    EXPECT_EQ(again.exitStatus, 0) << again.out;
+    const Entries files = ListEntries(scratch.run());
+    const std::string filed =
+        files.count(zoneFile) != 0 ? files.at(zoneFile) : ReadBytes(scratch.run() / "QEYNOS.TXT");
+    EXPECT_EQ(filed, expected) << Visible(filed.substr(0, 300));
+  }
+}
+
 }  // namespace
 }  // namespace cartrix::tests
