@@ -4,8 +4,8 @@
 // SkipLinesWithout between the reads gives, in order, a part of the lines
 // that reading every line gives, with every line that holds the needle among
 // them, the same failure where a line is too long, and the same host reads.
-// Skipping by the stops a read-ahead lists gives exactly what skipping by its
-// own scan gives. Checked on random files full of line ends, NULs,
+// Skipping by the stops a read-ahead lists, in its larger blocks, does the
+// same and fails the same way. Checked on random files full of line ends, NULs,
 // end-of-file marks, long lines and needle pieces, at several block sizes.
 #include "host/files/line_scan.h"
 
@@ -269,6 +269,22 @@ std::string RandomFile(std::mt19937& random) {
   return file;
 }
 
+// In order, a part of all lines, with every line that holds the needle.
+void ExpectPartOf(const Reading& all, const Reading& part) {
+  std::size_t next = 0;
+  for (const std::string& line : part.lines) {
+    while (next < all.lines.size() && all.lines[next] != line) {
+      ASSERT_FALSE(HoldsNeedle(all.lines[next])) << "skipped: " << all.lines[next];
+      ++next;
+    }
+    ASSERT_LT(next, all.lines.size()) << "a line reading never gives: " << line;
+    ++next;
+  }
+  for (; next < all.lines.size(); ++next) {
+    ASSERT_FALSE(HoldsNeedle(all.lines[next])) << "skipped: " << all.lines[next];
+  }
+}
+
 TEST(SkipLinesWithout, GivesThePartOfTheLinesThatMatters) {
   std::mt19937 random(20261222);
   const int files = 1500;
@@ -288,8 +304,9 @@ TEST(SkipLinesWithout, GivesThePartOfTheLinesThatMatters) {
         ThreadedFake threaded;
         threaded.SetFile("C:\\WORK\\LOG.TXT", bytes);
         const Reading ahead = ReadAll(threaded, blockSize, Way::kSkippingReadAhead);
-        ASSERT_EQ(ahead.lines, some.lines);
         ASSERT_EQ(ahead.failure, some.failure);
+        ExpectPartOf(all, ahead);
+        if (HasFatalFailure()) return;
       }
       // Nothing read beyond what reading takes: not past an end-of-file mark.
       ASSERT_EQ(some.reads, all.reads);
@@ -297,19 +314,8 @@ TEST(SkipLinesWithout, GivesThePartOfTheLinesThatMatters) {
         linesRead += all.lines.size();
         linesReadSkipping += some.lines.size();
       }
-      // In order, a part of all lines, with every line that holds the needle.
-      std::size_t next = 0;
-      for (const std::string& line : some.lines) {
-        while (next < all.lines.size() && all.lines[next] != line) {
-          ASSERT_FALSE(HoldsNeedle(all.lines[next])) << "skipped: " << all.lines[next];
-          ++next;
-        }
-        ASSERT_LT(next, all.lines.size()) << "a line reading never gives: " << line;
-        ++next;
-      }
-      for (; next < all.lines.size(); ++next) {
-        ASSERT_FALSE(HoldsNeedle(all.lines[next])) << "skipped: " << all.lines[next];
-      }
+      ExpectPartOf(all, some);
+      if (HasFatalFailure()) return;
     }
   }
   // And skipping does skip, though these files hold many NULs and lone line

@@ -20,18 +20,18 @@ constexpr std::size_t kSlotsPerHelper = 4;
 constexpr std::size_t kRoundBlocks = 2;
 // Stops listed per block; a block with more (a run of NULs, say) has the rest
 // found by the reader.
-constexpr std::size_t kMostStops = 2048;
-// At most this many helpers: with more, a run on a long log is no faster, as
-// it then waits for the work on the lines that matter.
-constexpr std::size_t kMostHelpers = 4;
+constexpr std::size_t kMostStops = 4096;
+// At most this many helpers: two copy and scan a long log about as fast as
+// the kernel can hand it out, and more only cost processor time.
+constexpr std::size_t kMostHelpers = 2;
 
 }  // namespace
 
 std::size_t ReadAhead::SuggestedHelpers() {
-  // The reader and the main thread have work of their own.
+  // The main thread has work of its own.
   const std::size_t processors = std::thread::hardware_concurrency();
   if (processors < 2) return 1;
-  return std::clamp<std::size_t>(processors - 2, 1, kMostHelpers);
+  return std::clamp<std::size_t>(processors - 1, 1, kMostHelpers);
 }
 
 std::unique_ptr<ReadAhead> ReadAhead::Start(Platform& platform, FileHandle handle,
@@ -139,9 +139,10 @@ void ReadAhead::Scan(Slot& slot) const {
   block.listedTo = from;
 }
 
-const ReadAhead::Block& ReadAhead::Next() {
+const ReadAhead::Block* ReadAhead::Next(std::chrono::milliseconds patience) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (holding_) {
+    holding_ = false;
     const std::uint64_t given = next_ - 1;
     Slot& slot = slots_[given % slots_.size()];
     slot.ready = false;
@@ -156,12 +157,13 @@ const ReadAhead::Block& ReadAhead::Next() {
   Slot& slot = slots_[next_ % slots_.size()];
   if (!slot.ready) {
     awaited_[helperCount_] = next_;
-    filled_.wait(lock, [&] { return slot.ready; });
+    const bool came = filled_.wait_for(lock, patience, [&] { return slot.ready; });
     awaited_[helperCount_] = kNone;
+    if (!came) return nullptr;
   }
   holding_ = true;
   ++next_;
-  return slot.block;
+  return &slot.block;
 }
 
 }  // namespace cartrix::host

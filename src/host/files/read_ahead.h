@@ -5,6 +5,7 @@
 // run on several processors at once.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -41,8 +42,8 @@ class ReadAhead {
   static std::unique_ptr<ReadAhead> Start(Platform& platform, FileHandle handle,
                                           std::uint64_t offset, std::size_t blockSize,
                                           const Needle& needle, std::size_t helpers);
-  // The helpers the processor count suggests beside a reader and the run's
-  // main thread.
+  // The helpers the processor count suggests beside the run's main thread,
+  // which reads the lines that stop the scan and works on them.
   static std::size_t SuggestedHelpers();
 
   // Stops the helpers and waits for them.
@@ -50,10 +51,12 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // Waits for the next block in file order and gives the one before back; its
-  // bytes and stops are not to be used any more. After a block shorter than
-  // blockSize or a refused one there is no next: Ended() tells so.
-  const Block& Next();
+  // Gives the block before back (its bytes and stops are not to be used any
+  // more) and waits for the next block in file order, at most for patience:
+  // nothing when it has not come by then, and the caller asks again. After a
+  // block shorter than blockSize or a refused one there is no next: Ended()
+  // tells so.
+  const Block* Next(std::chrono::milliseconds patience);
   // Whether the block Next gave last was the last one the read-ahead gives.
   bool Ended() const {
     return holding_ && slots_[(next_ - 1) % slots_.size()].block.fill < blockSize_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <thread>
@@ -29,6 +30,13 @@ std::vector<std::uint32_t> StopsOf(std::string_view block) {
     if (stop == block.size()) return stops;
     stops.push_back(static_cast<std::uint32_t>(stop));
     from = stop + 1;
+  }
+}
+
+// The next block, however long the helpers take for it.
+const ReadAhead::Block& NextBlock(ReadAhead& ahead) {
+  for (;;) {
+    if (const ReadAhead::Block* block = ahead.Next(std::chrono::milliseconds(5))) return *block;
   }
 }
 
@@ -70,7 +78,7 @@ TEST(ReadAheadTest, BlocksComeInOrderWithTheirStops) {
     std::string read;
     bool listedAll = true;
     do {
-      const ReadAhead::Block& block = ahead->Next();
+      const ReadAhead::Block& block = NextBlock(*ahead);
       ASSERT_EQ(block.error, HostError::kNone);
       const std::string_view bytes(block.bytes, block.fill);
       const std::vector<std::uint32_t> stops = StopsOf(bytes);
@@ -117,10 +125,10 @@ TEST(ReadAheadTest, ARefusedBlockIsTheLast) {
   const auto ahead = ReadAhead::Start(fake, handle, 0, 100, kNeedle, 2);
   ASSERT_NE(ahead, nullptr);
   for (int block = 0; block < 3; ++block) {
-    EXPECT_EQ(ahead->Next().fill, 100u);
+    EXPECT_EQ(NextBlock(*ahead).fill, 100u);
     EXPECT_FALSE(ahead->Ended());
   }
-  EXPECT_EQ(ahead->Next().error, HostError::kIoError);
+  EXPECT_EQ(NextBlock(*ahead).error, HostError::kIoError);
   EXPECT_TRUE(ahead->Ended());
 }
 

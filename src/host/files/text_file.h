@@ -78,9 +78,9 @@ class TextFiles {
   // channel is then read as before. The needle must outlive the channel.
   bool StartReadAhead(int channel, const Needle& needle);
   // What the reading of a Read channel looks at before each block it takes,
-  // on the thread that reads: Look may throw to end the read there (a break,
-  // or a reader that is told to stop). A line that never ends (a run of NULs)
-  // is ended that way too. Nothing is looked at when no watch is set.
+  // and now and then while it waits for a block the helpers still read: Look
+  // may throw to end the read there (a break). A line that never ends (a run
+  // of NULs) is ended that way too. Nothing is looked at when no watch is set.
   class BlockWatch {
    public:
     virtual void Look() = 0;

@@ -8,6 +8,7 @@
 // at a mark, and the reader, on reaching one, cuts the block there and ends
 // the input, as if the block had ended at the mark.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,13 @@
 
 namespace cartrix::host {
 namespace {
+
+// How long the reader waits for a block the helpers still read before it
+// looks at the watch again.
+constexpr std::chrono::milliseconds kBlockPatience{20};
+// A read-ahead block holds this many of the channel's own blocks: the fewer
+// blocks change hands, the less the helpers and the reader wake each other.
+constexpr std::size_t kAheadBlocks = 4;
 
 // Adds bytes to the line, which may not grow beyond the longest line.
 void Take(std::string& line, const char* bytes, std::size_t count) {
@@ -50,28 +58,35 @@ bool TextFiles::TakeBlock(Channel& channel) {
   channel.listed = nullptr;
   channel.nextStop = 0;
   if (channel.ahead && channel.ahead->Ended()) channel.ahead.reset();
+  HostError error = HostError::kNone;
   if (channel.ahead) {
-    const ReadAhead::Block& block = channel.ahead->Next();
-    if (block.error != HostError::kNone) Fail(FileFailure(FileCall::kRead, block.error));
-    if (block.fill > 0) {
-      channel.bytes = block.bytes;
-      channel.listed = &block;
-      channel.fill = block.fill;
-      channel.offset += block.fill;
+    const ReadAhead::Block* next;
+    while ((next = channel.ahead->Next(kBlockPatience)) == nullptr) {
+      if (channel.watch != nullptr) channel.watch->Look();
+    }
+    error = next->error;
+    if (error == HostError::kNone && next->fill > 0) {
+      channel.bytes = next->bytes;
+      channel.listed = next;
+      channel.fill = next->fill;
+      channel.offset += next->fill;
       return true;
     }
     // The helpers met the end of the file; it may have grown since.
-    channel.ahead.reset();
+    if (error == HostError::kNone) channel.ahead.reset();
   }
   std::size_t got = 0;
   char* const buffer = channel.buffer;
-  HostError error;
-  while ((error = channel.readsAt
-                      ? platform_.ReadAt(channel.handle, channel.offset, buffer, blockSize_, &got)
-                      : platform_.Read(channel.handle, buffer, blockSize_, &got)) ==
-         HostError::kInterrupted) {
-    EndWaitByBreak();
+  if (error == HostError::kNone) {
+    while ((error = channel.readsAt ? platform_.ReadAt(channel.handle, channel.offset, buffer,
+                                                       blockSize_, &got)
+                                    : platform_.Read(channel.handle, buffer, blockSize_, &got)) ==
+           HostError::kInterrupted) {
+      EndWaitByBreak();
+    }
   }
+  // One place fails a refused read, a helper's or this thread's, so that the
+  // report is the same whichever thread read.
   if (error != HostError::kNone) Fail(FileFailure(FileCall::kRead, error));
   channel.bytes = buffer;
   channel.fill = got;
@@ -86,8 +101,8 @@ bool TextFiles::StartReadAhead(int channel, const Needle& needle) {
       !platform_.MayReadOnAnyThread(open.handle)) {
     return false;
   }
-  open.ahead = ReadAhead::Start(platform_, open.handle, open.offset, blockSize_, needle,
-                                ReadAhead::SuggestedHelpers());
+  open.ahead = ReadAhead::Start(platform_, open.handle, open.offset, blockSize_ * kAheadBlocks,
+                                needle, ReadAhead::SuggestedHelpers());
   open.readsAt = open.ahead != nullptr;
   return open.readsAt;
 }
