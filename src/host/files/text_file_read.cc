@@ -21,6 +21,16 @@
 namespace cartrix::host {
 namespace {
 
+// Asks the processor to fetch the cache line of an address (which need not
+// lie in the block: the hint never faults).
+inline void Prefetch(const char* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  static_cast<void>(address);
+#endif
+}
+
 // How long the reader waits for a block the helpers still read before it
 // looks at the watch again.
 constexpr std::chrono::milliseconds kBlockPatience{20};
@@ -210,7 +220,19 @@ std::size_t TextFiles::ListedStop(Channel& channel, const Needle& needle) {
   while (channel.nextStop < block.stopCount && block.stops[channel.nextStop] < from) {
     ++channel.nextStop;
   }
-  if (channel.nextStop < block.stopCount) return block.stops[channel.nextStop];
+  if (channel.nextStop < block.stopCount) {
+    // The helper that read the block holds its bytes in its own cache: the
+    // line after this one is asked for now, so that it is here when its turn
+    // comes, with the line end before it.
+    if (channel.nextStop + 1 < block.stopCount) {
+      const std::size_t next = block.stops[channel.nextStop + 1];
+      const char* const ahead = channel.bytes + next;
+      Prefetch(ahead - std::min<std::size_t>(next, 64));
+      Prefetch(ahead);
+      Prefetch(ahead + std::min<std::size_t>(channel.fill - next, 64));
+    }
+    return block.stops[channel.nextStop];
+  }
   if (block.listedTo >= channel.fill) return channel.fill;
   return FindLineStop(channel.bytes, std::max(from, block.listedTo), channel.fill, needle);
 }
