@@ -191,7 +191,7 @@ if [ "$WINE" -eq 1 ]; then
     wineboot -i </dev/null >/dev/null 2>&1
     wineserver -w
   fi
-  wineserver -p
+  wineserver -p >/dev/null 2>&1 || true  # a server that runs already serves as well
   trap 'rm -rf "$RUN_DIR"; wineserver -k || true' EXIT
 fi
 wine_run() {  # wine_run CASE RUN: cartrix.exe on the same log, when --wine is given
