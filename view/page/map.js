@@ -66,7 +66,17 @@ class Records {
 
 const zone = new Records();
 const staging = new Records();
-let zoneKey = live ? null : new URLSearchParams(location.search).get('file');
+// The file's name as the index page put it into the link, still escaped: a
+// name's bytes need not be UTF-8, so it is never decoded here.
+function rawQuery(name) {
+  for (const part of location.search.slice(1).split('&')) {
+    const equals = part.indexOf('=');
+    if (equals > 0 && part.slice(0, equals) === name) return part.slice(equals + 1);
+  }
+  return null;
+}
+
+let zoneKey = live ? null : rawQuery('file');
 let status = null;  // the live status, at /live
 const view = {centreAcross: 0, centreDown: 0, scale: 1, fitted: false};
 let following = live;

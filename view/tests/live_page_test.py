@@ -212,6 +212,15 @@ def check_index_and_zone_pages(viewer, folder):
             out.write(b"L  5,  5, 5,  6,  6, 6,  0,  0,  0\r\n")
         wait_for("a new zone without a reload", lambda: headings() == [odd, "Antonica", "Keep"])
 
+        # A name in Windows-1252 bytes, as cartrix makes it from the log on
+        # Linux, reaches its page and shows as its text.
+        with open(os.path.join(os.fsencode(folder), b"Caf\xe9 Pier.txt"), "wb") as out:
+            out.write(b"L  0,  0, 0,  100,  0, 0,  0,  0,  255\r\n")
+        driver.get(address + "map?file=Caf%E9%20Pier.txt")
+        wait_for("a Windows-1252 name on its page", lambda: driver.execute_script(
+            "return window.cartrixView.zone()") == "Caf\u00e9 Pier")
+        wait_for("its segment", lambda: colour_near(driver, *midpoint(*low), (0, 0, 255)))
+
         driver.get(address + "map?file=Keep.txt")
         wait_for("the zone page's name", lambda: driver.execute_script(
             "return window.cartrixView.zone()") == "Keep")
