@@ -68,6 +68,10 @@ class TextFiles {
   // then CR LF.
   void FillTemplate(int channel, std::string_view templ,
                     std::initializer_list<std::string_view> items);
+  // Hands the pending lines of a Write or Append channel to the host (and
+  // cuts off a Write file's old content behind them), so that others read
+  // whole lines; gives the bytes the channel has written since it was opened.
+  std::uint64_t Flush(int channel);
   // Whether the Read channel may be read on another thread while this one
   // uses the other channels; reading it is then that thread's alone.
   bool MayReadOnAnyThread(int channel) const;

@@ -204,4 +204,12 @@ void TextFiles::FillTemplate(int channel, std::string_view templ,
   if (open.fill == blockSize_ || open.lineCount == mostBufferedLines_) WritePending(open);
 }
 
+std::uint64_t TextFiles::Flush(int channel) {
+  Channel& open = Require(channel);
+  if (open.mode == ChannelMode::kRead) Fail(kBadFileMode);
+  WritePending(open);
+  CutOldContent(open);
+  return open.flushed - open.start;
+}
+
 }  // namespace cartrix::host

@@ -169,6 +169,36 @@ TEST(WriteChannelTest, OldContentGoesAtClose) {
   }
 }
 
+TEST(FlushTest, HandsOverTheLinesSoFarWithoutTheOldContentAndTellsTheCount) {
+  FakePlatform fake;
+  fake.SetFile(kOut, std::string(1000, 'o'));
+  TextFiles files(fake);
+  files.OpenChannel(kOut, 2, ChannelMode::kWrite);
+  EXPECT_EQ(files.Flush(2), 0u);
+  EXPECT_EQ(fake.Contents(kOut), "");
+  files.FillTemplate(2, "&", {"one"});
+  files.FillTemplate(2, "&", {"two"});
+  EXPECT_EQ(files.Flush(2), 10u);
+  EXPECT_EQ(fake.Contents(kOut), "one\r\ntwo\r\n");
+  files.FillTemplate(2, "&", {"three"});
+  EXPECT_EQ(files.Flush(2), 17u);
+  EXPECT_EQ(files.Flush(2), 17u);
+  files.CloseChannel(2);
+  EXPECT_EQ(fake.Contents(kOut), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(fake.calls.cuts, 1);
+
+  // An Append channel counts from where it began writing.
+  files.OpenChannel(kOut, 4, ChannelMode::kAppend);
+  files.FillTemplate(4, "&", {"four"});
+  EXPECT_EQ(files.Flush(4), 6u);
+  EXPECT_EQ(fake.Contents(kOut), "one\r\ntwo\r\nthree\r\nfour\r\n");
+  files.CloseChannel(4);
+
+  files.OpenChannel(kOut, 1, ChannelMode::kRead);
+  EXPECT_EQ(FailureOf([&] { files.Flush(1); }), kBadFileMode);
+  EXPECT_EQ(FailureOf([&] { files.Flush(3); }), kBadFileNameOrNumber);
+}
+
 TEST(AppendChannelTest, WritingStartsAtTheEndOrAtTheMark) {
   const std::string before200 = std::string(50, 'a') + "\x1A" + std::string(199, 'b');
   const std::string at128 = std::string(172, 'a') + "\x1A" + std::string(127, 'b');

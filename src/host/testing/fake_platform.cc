@@ -402,6 +402,7 @@ HostError FakePlatform::Delete(std::string_view dosName) {
 HostError FakePlatform::Wait(std::chrono::milliseconds time) {
   ++calls.waits;
   log.push_back("Wait " + std::to_string(time.count()));
+  if (onWait) onWait();
   if (!breakEvents.empty()) return HostError::kInterrupted;
   waited += time;
   return HostError::kNone;

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -123,8 +124,11 @@ class FakePlatform : public Platform {
   std::deque<int> breakEvents;  // handed out one by one by TakeBreakEvent
   int keyWaits = 0;             // also logged, as "WaitForKey"
   // The time Wait has waited, in all; a Wait while a break event is queued
-  // ends at once with kInterrupted. Logged as "Wait 250".
+  // ends at once with kInterrupted. Logged as "Wait 250". onWait, when set,
+  // is called at the start of every Wait: a test grows a log there that a
+  // run follows, or queues the break that stops it.
   std::chrono::milliseconds waited{0};
+  std::function<void()> onWait;
   // The folder lock: what LockWorkingFolder answers, and whether the run holds
   // it now. Both calls are logged ("LockWorkingFolder", "UnlockWorkingFolder").
   FolderLock folderLock = FolderLock::kHeld;
