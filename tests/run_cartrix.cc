@@ -99,6 +99,11 @@ RunResult RunCartrix(const fs::path& workDir, const std::vector<std::string>& ar
 
 RunResult RunProgram(const std::string& binary, const fs::path& workDir,
                      const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
+  return BackgroundRun(binary, workDir, args).Finish(timeout);
+}
+
+BackgroundRun::BackgroundRun(const std::string& binary, const fs::path& workDir,
+                             const std::vector<std::string>& args) {
   // Everything the child needs is prepared before the fork, so that the child
   // only calls async-signal-safe functions until it executes the binary.
   const std::string dir = workDir.string();
@@ -126,22 +131,40 @@ RunResult RunProgram(const std::string& binary, const fs::path& workDir,
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  pid_ = pid;
+  streams_[0] = outPipe[0];
+  streams_[1] = errPipe[0];
+}
 
-  RunResult result;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int openStreams = 2;
-  while (openStreams > 0 && !result.timedOut) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      result.timedOut = true;
-      break;
+BackgroundRun::~BackgroundRun() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
-    const int ready = poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1000)));
+  }
+  for (int& fd : streams_) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+void BackgroundRun::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
+const std::string& BackgroundRun::OutputSoFar() {
+  Collect(0);
+  return result_.out;
+}
+
+void BackgroundRun::Collect(int waitMs) {
+  pollfd fds[2] = {{streams_[0], POLLIN, 0}, {streams_[1], POLLIN, 0}};
+  std::string* sinks[2] = {&result_.out, &result_.err};
+  for (;;) {
+    if (streams_[0] < 0 && streams_[1] < 0) return;
+    const int ready = poll(fds, 2, waitMs);
     if (ready < 0 && errno == EINTR) continue;
     Check(ready >= 0, "poll");
+    if (ready == 0) return;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[65536];
@@ -150,42 +173,57 @@ RunResult RunProgram(const std::string& binary, const fs::path& workDir,
         sinks[i]->append(buffer, static_cast<std::size_t>(got));
       } else if (got == 0 || errno != EINTR) {
         close(fds[i].fd);
-        fds[i].fd = -1;
-        --openStreams;
+        fds[i].fd = streams_[i] = -1;
       }
     }
+    if (waitMs > 0) return;  // the caller looks at the clock and calls again
+  }
+}
+
+RunResult BackgroundRun::Finish(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while ((streams_[0] >= 0 || streams_[1] >= 0) && !result_.timedOut) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result_.timedOut = true;
+      break;
+    }
+    Collect(static_cast<int>(std::min<long long>(left.count(), 1000)));
   }
 
   // The child may close its output and still go on: wait for its end up to
   // the same deadline, then kill it.
   int status = 0;
   for (;;) {
-    if (result.timedOut) {
-      kill(pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (result_.timedOut) {
+      kill(pid_, SIGKILL);
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
       }
       break;
     }
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) break;
     if (done < 0 && errno == EINTR) continue;
     Check(done >= 0, "waitpid");
     if (std::chrono::steady_clock::now() >= deadline) {
-      result.timedOut = true;
+      result_.timedOut = true;
       continue;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  for (pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
+  pid_ = -1;
+  for (int& fd : streams_) {
+    if (fd >= 0) close(fd);
+    fd = -1;
   }
   if (WIFEXITED(status)) {
-    result.exited = true;
-    result.exitStatus = WEXITSTATUS(status);
+    result_.exited = true;
+    result_.exitStatus = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
+    result_.signal = WTERMSIG(status);
   }
-  return result;
+  return result_;
 }
 
 std::string DescribeEnd(const RunResult& result) {

@@ -62,6 +62,34 @@ RunResult RunProgram(const std::string& binary, const std::filesystem::path& wor
 RunResult RunCartrix(const std::filesystem::path& workDir, const std::vector<std::string>& args,
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// A child run that goes on while the test acts on its files: started as
+// RunProgram starts it, signalled, and waited for. One that is still running
+// when the object goes is killed.
+class BackgroundRun {
+ public:
+  BackgroundRun(const std::string& binary, const std::filesystem::path& workDir,
+                const std::vector<std::string>& args);
+  ~BackgroundRun();
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+  int pid() const { return pid_; }
+  void Signal(int signal);
+  // Standard output so far, taking what the child wrote without waiting.
+  const std::string& OutputSoFar();
+  // Collects both streams until the child ends or the timeout is over (it is
+  // then killed), and tells how it ended.
+  RunResult Finish(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+ private:
+  // Takes what the streams hold, waiting for them up to waitMs (0: not at all).
+  void Collect(int waitMs);
+
+  int pid_ = -1;
+  int streams_[2] = {-1, -1};
+  RunResult result_;
+};
+
 // "exit status 5", "killed by signal 11" or "timed out".
 std::string DescribeEnd(const RunResult& result);
 

@@ -6,6 +6,7 @@
 
 #include "driver/command_line.h"
 #include "driver/usage_text.h"
+#include "follow/follow_run.h"
 #include "host/ending/run_ending.h"
 #include "host/files/line_feed.h"
 #include "host/files/working_folder.h"
@@ -35,19 +36,14 @@ using run::RunState;
 constexpr std::string_view kVersionLine = "cartrix " CARTRIX_VERSION;
 
 // Takes the command tail and checks the host; gives what the tail asks for.
-// For a plain run and --new the log is open and the folder held; the usage
-// text, the help or the version have been shown for the others.
+// For a plain run, --new and --follow the log is open and the folder held;
+// the usage text, the help or the version have been shown for the others.
 RunMode StartUp(RunState& run) {
   host::Platform& platform = run.host.platform;
   const CommandLine command =
       ParseCommandLine(host::GetTypedCommandTail(platform), host::GetCommandTail(platform));
-  RunMode mode = command.mode;
+  const RunMode mode = command.mode;
   run.sourceName = command.logName;
-  if (mode == RunMode::kFollow) {
-    // Following is not there yet: the whole tail names a log, as it did.
-    mode = RunMode::kPlain;
-    run.sourceName = host::TrimBlanks(host::GetCommandTail(platform));
-  }
   run.draw.previous.reset();
   const host::HostVersion version = host::QueryHostVersion(platform);
   run.hostVersion = version.hostVersion;
@@ -113,6 +109,14 @@ void ReadLoop(RunState& run) {
   }
 }
 
+// The log's name as typed after the option (the folded tail has the same
+// length): the live status shows it.
+std::string TypedLogName(RunState& run) {
+  const std::string tail = host::GetTypedCommandTail(run.host.platform);
+  const std::string_view typed = host::TrimBlanks(tail);
+  return std::string(host::TrimBlanks(typed.substr(std::string_view("--follow").size())));
+}
+
 // --new: only the whole lines the log gained since the last such run.
 void FileWhatIsNew(RunState& run) {
   resume::ResumedRun resumed(run, kLineHandlers);
@@ -142,6 +146,8 @@ int RunCartrix(host::Platform& platform) {
       CommitLastZone(run);
     } else if (mode == RunMode::kNew) {
       FileWhatIsNew(run);
+    } else if (mode == RunMode::kFollow) {
+      return host::EndRun(run.host, follow::FollowLog(run, kLineHandlers, TypedLogName(run)));
     }
     return host::EndRun(run.host, 0);
   } catch (const host::Failure& failure) {

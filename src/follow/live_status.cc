@@ -116,7 +116,7 @@ std::string LiveStatusText(const LiveStatus& status) {
       AppendLocation(json, (*status.trail)[i]);
     }
   }
-  json += "]}\r\n";
+  json += "]}";
   return json;
 }
 

@@ -1,6 +1,6 @@
 // The live status of a followed log, for viewers that draw the map while the
-// player walks: one JSON object on one line, in UTF-8, that the follow loop
-// puts in place of the last one after each batch of lines. Its fields, in
+// player walks: one JSON object on one line, in UTF-8, that following puts
+// in place of the last one after each batch of lines (follow/status_file.h). Its fields, in
 // this order: format, sequence, following, log, zone, zoneFile, staging,
 // stagingBytes, drawing, colour, locations.
 #pragma once
@@ -33,8 +33,8 @@ struct LiveStatus {
   const LocationTrail* trail = nullptr;
 };
 
-// The file's text: the object and CR LF. Names are UTF-8 when their bytes are,
-// and otherwise read as Windows-1252.
+// The status as one JSON object on one line (the file holds it and CR LF).
+// Names are UTF-8 when their bytes are, and otherwise read as Windows-1252.
 std::string LiveStatusText(const LiveStatus& status);
 
 // The name of a zone's file as the commit makes it: "QEYNOS.TXT" for a short

@@ -59,8 +59,8 @@ TEST(LiveStatusJson, ParsesBackToWhatWasRecorded) {
     status.colour = {int(random() % 256), int(random() % 256), int(random() % 256)};
     status.trail = &trail;
     const std::string text = LiveStatusText(status);
-    ASSERT_TRUE(text.ends_with("}\r\n"));
-    ASSERT_EQ(text.find('\n'), text.size() - 1);  // one line
+    ASSERT_TRUE(text.ends_with("}"));
+    ASSERT_EQ(text.find_first_of("\r\n"), std::string::npos);  // one line
     const nlohmann::json json = nlohmann::json::parse(text);  // throws when invalid
     ASSERT_EQ(json["format"], 1);
     ASSERT_EQ(json["sequence"], status.sequence);

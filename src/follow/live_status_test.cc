@@ -13,7 +13,7 @@ namespace {
 using interpreter::DrawMode;
 using interpreter::MapPoint;
 
-TEST(LiveStatus, HoldsEveryFieldInItsOrderOnOneLine) {
+TEST(LiveStatus, HoldsEveryFieldInItsOrder) {
   LocationTrail trail;
   trail.Record(
       "(1354411987)[Sun Dec 02 12:33:07 2012] Your location is 812.40, -19.00, 42.00.  Your "
@@ -36,7 +36,7 @@ TEST(LiveStatus, HoldsEveryFieldInItsOrderOnOneLine) {
             "\"staging\":\"CARTRIXQ.TMP\",\"stagingBytes\":1234,\"drawing\":\"outline\","
             "\"colour\":[0,0,255],\"locations\":["
             "{\"point\":[812,42,-19],\"time\":1354411987,\"heading\":12.34},"
-            "{\"point\":[846,42,-19],\"time\":null,\"heading\":null}]}\r\n");
+            "{\"point\":[846,42,-19],\"time\":null,\"heading\":null}]}");
 }
 
 TEST(LiveStatus, TheLastUpdateAndAStartWithoutLocations) {
@@ -52,8 +52,7 @@ TEST(LiveStatus, TheLastUpdateAndAStartWithoutLocations) {
   EXPECT_EQ(LiveStatusText(status),
             "{\"format\":1,\"sequence\":1,\"following\":false,\"log\":\"LOG.TXT\","
             "\"zone\":\"Unknown0\",\"zoneFile\":\"UNKNOWN0.TXT\",\"staging\":\"CARTRIXQ.TMP\","
-            "\"stagingBytes\":0,\"drawing\":\"path\",\"colour\":[240,160,0],\"locations\":[]}"
-            "\r\n");
+            "\"stagingBytes\":0,\"drawing\":\"path\",\"colour\":[240,160,0],\"locations\":[]}");
 }
 
 // The text of the "zone" field for a zone name of these bytes.

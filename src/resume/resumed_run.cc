@@ -203,16 +203,19 @@ void ResumedRun::RunHandlers(std::size_t first) {
   }
 }
 
-LogTail::Step ResumedRun::FileLines() {
+LogTail::Step ResumedRun::FileLines(LineWatch* watch) {
   for (;;) {
     host::CheckBreak(run_.host);
     const LogTail::Step step = tail_->Next(run_.line);
     if (step != LogTail::Step::kLine) return step;
     // Every marker begins with the needle's start: a line without it leaves
     // every handler as it is.
-    if (run_.line.find(run::kMarkerNeedle.start) == std::string::npos) continue;
-    run_.markers = run::FindMarkers(run_.line);
-    RunHandlers(0);
+    const bool marked = run_.line.find(run::kMarkerNeedle.start) != std::string::npos;
+    if (marked) {
+      run_.markers = run::FindMarkers(run_.line);
+      RunHandlers(0);
+    }
+    if (watch != nullptr && !watch->AfterLine(run_, marked)) return LogTail::Step::kWaiting;
   }
 }
 

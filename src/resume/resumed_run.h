@@ -56,9 +56,20 @@ class ResumedRun final : public run::CommitWatch {
   // records of the last run's end it takes back, see UndoCommit).
   enum class Until { kEnd, kStopped };
   bool Start(Until until = Until::kEnd);
+  // Told of each line FileLines took, once its handlers ran.
+  class LineWatch {
+   public:
+    // handled: the line went through the handlers (one without a marker
+    // goes by). False stops FileLines after this line.
+    virtual bool AfterLine(const run::RunState& run, bool handled) = 0;
+
+   protected:
+    ~LineWatch() = default;
+  };
   // Files the whole lines there are; gives where the reading stopped: the
-  // end of what is there (kWaiting) or the end-of-file mark (kEnded).
-  host::LogTail::Step FileLines();
+  // end of what is there (kWaiting) or the end-of-file mark (kEnded). A watch
+  // that stops it makes it give kWaiting.
+  host::LogTail::Step FileLines(LineWatch* watch = nullptr);
   // After a wait: the next FileLines reads what the log gained meanwhile.
   void Rearm();
   // Commits what is pending to the current zone, as the end of a plain run

@@ -1,0 +1,116 @@
+// A follow run on the Windows host stopped by each console control event:
+// Ctrl-C, Ctrl-Break, closing the window, logging off and shutting down all
+// file the pending records, print the one line that says so and end with
+// status 0, without *Break* and without a key prompt, also alone on the
+// console as when started from Explorer.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "driver/run_driver.h"
+#include "host/windows/control_events.h"
+#include "host/windows/testing/fake_console.h"
+#include "host/windows/windows_platform.h"
+
+namespace cartrix::host {
+namespace {
+
+const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
+
+std::string Contents(const std::wstring& path) {
+  std::ifstream file(std::filesystem::path(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::wstring& path, const std::string& bytes) {
+  std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+  file << bytes;
+}
+
+class FollowStopTest : public testing::TestWithParam<DWORD> {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+    folder_ = std::wstring(temp) + L"cxfollow" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+              std::to_wstring(GetParam());
+    ASSERT_TRUE(::CreateDirectoryW(folder_.c_str(), nullptr));
+    wchar_t previous[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    previous_ = previous;
+    ASSERT_TRUE(::SetCurrentDirectoryW(folder_.c_str()));
+  }
+  void TearDown() override {
+    ::SetCurrentDirectoryW(previous_.c_str());
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((folder_ + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        ::DeleteFileW((folder_ + L"\\" + found.cFileName).c_str());
+      } while (::FindNextFileW(search, &found));
+      ::FindClose(search);
+    }
+    ::RemoveDirectoryW(folder_.c_str());
+  }
+
+  std::wstring folder_;
+  std::wstring previous_;
+};
+
+TEST_P(FollowStopTest, FilesThePendingRecordsAndEndsWithZero) {
+  WriteFile(folder_ + L"\\LOG.TXT",
+            kPrefix + "You have entered Antonica.\r\n" + kPrefix + "You say, \"BEGIN PATH\"\r\n" +
+                kPrefix + "Your location is 1.00, 2.00, 3.00.  Your orientation is 1\r\n" +
+                kPrefix + "Your location is 4.00, 5.00, 6.00.  Your orientation is 1\r\n");
+  FakeConsole console;
+  console.processes = 1;  // alone on the console, as from Explorer
+  console.inputs = {ConsoleDevice::Input::kKeyPress};
+  const wchar_t* argv[] = {L"cartrix.exe", L"--follow", L"log.txt"};
+  WindowsPlatform platform(3, argv, &console);
+  int status = -1;
+  std::thread run([&] { status = driver::RunCartrix(platform); });
+  // Once the live status is there, the run follows; then the event, and
+  // another right after it, which changes nothing.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (::GetFileAttributesW((folder_ + L"\\CARTRIX.JSN").c_str()) == INVALID_FILE_ATTRIBUTES &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ControlEvents::Record(GetParam());
+  ControlEvents::Record(GetParam());
+  run.join();
+  platform.PauseIfAlone();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(console.output, "Stopped following; every whole line of the log is filed.\r\n");
+  EXPECT_EQ(console.inputsTaken, 0);
+  EXPECT_EQ(Contents(folder_ + L"\\ANTONICA.TXT"), "L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\n");
+  EXPECT_NE(Contents(folder_ + L"\\CARTRIX.JSN").find("\"following\":false"), std::string::npos);
+  ControlEvents::Take();
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlEvents, FollowStopTest,
+                         testing::Values(CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT,
+                                         CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT),
+                         [](const testing::TestParamInfo<DWORD>& info) -> std::string {
+                           switch (info.param) {
+                             case CTRL_C_EVENT:
+                               return "CtrlC";
+                             case CTRL_BREAK_EVENT:
+                               return "CtrlBreak";
+                             case CTRL_CLOSE_EVENT:
+                               return "WindowClosed";
+                             case CTRL_LOGOFF_EVENT:
+                               return "Logoff";
+                             default:
+                               return "Shutdown";
+                           }
+                         });
+
+}  // namespace
+}  // namespace cartrix::host

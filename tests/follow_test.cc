@@ -1,0 +1,228 @@
+// Following a log while the game writes it: a writer appends a drawing line
+// by line across two zones while `cartrix --follow` runs. The records reach
+// their zone file at the zone change, the staging file holds the pending
+// ones, the live status shows each location as it comes, a line without its
+// line end waits, a second run in the folder is refused, and the run ends
+// with status 0 when it is stopped (SIGINT) or the log is deleted, leaving the
+// zone files that one plain run over the final log makes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_cartrix.h"
+
+namespace cartrix::tests {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+const std::string kStatus = "CARTRIX.JSN";
+const std::string kStoppedLine = "Stopped following; every whole line of the log is filed.\r\n";
+const std::string kGoneLine = "The log is gone or replaced; every whole line of it is filed.\r\n";
+
+// A log line of the game at the given time.
+std::string Line(int time, const std::string& text) {
+  return "(" + std::to_string(1354411987 + time) + ")[Sun Dec 02 12:33:07 2012] " + text + "\r\n";
+}
+
+std::string Location(int time, const std::string& numbers, const std::string& heading) {
+  return Line(time, "Your location is " + numbers + ".  Your orientation is " + heading +
+                        ", your pitch is 0.00, and your roll is 0.00");
+}
+
+// The live status's last location as the file writes it.
+std::string LastLocation(const std::string& point, int time, const std::string& heading) {
+  return "{\"point\":[" + point + "],\"time\":" + std::to_string(1354411987 + time) +
+         ",\"heading\":" + heading + "}]}\r\n";
+}
+
+void Append(const fs::path& file, std::string_view bytes) {
+  std::ofstream stream(file, std::ios::binary | std::ios::app);
+  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  stream.flush();
+}
+
+// The file's bytes, "" while it is not there.
+std::string BytesOf(const fs::path& file) {
+  try {
+    return ReadBytes(file);
+  } catch (const std::runtime_error&) {
+    return "";
+  }
+}
+
+// Waits up to ten seconds for the condition.
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return condition();
+}
+
+// The number after "sequence": in a status text; 0 when there is none.
+long Sequence(const std::string& status) {
+  const std::size_t at = status.find("\"sequence\":");
+  return at == std::string::npos ? 0 : std::stol(status.substr(at + 11));
+}
+
+// Every zone file of a folder: its entries without the log, the staging file
+// and the files of the resuming modes.
+Entries ZoneFiles(const fs::path& folder) {
+  Entries entries = ListEntries(folder);
+  std::erase_if(entries, [](const auto& entry) { return entry.first.starts_with("CARTRIX"); });
+  return entries;
+}
+
+enum class Ending { kInterrupt, kLogDeleted };
+
+struct FollowCase {
+  const char* name;
+  Ending ending;
+};
+
+class FollowTest : public testing::TestWithParam<FollowCase> {};
+
+TEST_P(FollowTest, FilesTheDrawingAsItIsWrittenAndEndsAsOnePlainRun) {
+  const FollowCase& c = GetParam();
+  if (c.ending == Ending::kInterrupt && !TestsPosixBuild()) {
+    GTEST_SKIP() << "POSIX only: a stop signal (the Windows stop events are unit tests)";
+  }
+  const ScratchFolder scratch;
+  const fs::path log = scratch.outer() / "LOG.TXT";
+  const fs::path maps = scratch.run();
+  const fs::path status = maps / kStatus;
+  const fs::path staging = maps / "CARTRIXQ.TMP";
+  const fs::path harbor = maps / "Qeynos Harbor.txt";
+  std::string written = Line(0, "You have entered Qeynos Harbor.") +
+                        Line(1, "You say, \"BEGIN OUTLINE COLOR 0 0 255\"");
+  WriteBytes(log, written);
+  BackgroundRun run(TestedProgram(), maps, {"--follow", "../Log.txt"});
+  long sequence = 0;
+  const auto add = [&](const std::string& bytes) {
+    written += bytes;
+    Append(log, bytes);
+  };
+  // Appends bytes, then waits until the live status ends with `last` and has
+  // a higher sequence number than before.
+  const auto write = [&](const std::string& bytes, const std::string& last) {
+    add(bytes);
+    const bool seen = WaitFor([&] {
+      const std::string now = BytesOf(status);
+      return now.ends_with(last) && Sequence(now) > sequence;
+    });
+    sequence = Sequence(BytesOf(status));
+    return seen;
+  };
+  ASSERT_TRUE(WaitFor([&] { return BytesOf(status).find("\"zone\":\"Qeynos Harbor\"") !=
+                                   std::string::npos; }))
+      << BytesOf(status) << run.OutputSoFar();
+  sequence = Sequence(BytesOf(status));
+  EXPECT_GE(sequence, 1);
+
+  // An outline in the harbour: every location shows at once, and the
+  // staging file holds the segments so far.
+  const std::string blue = ",  0,  0,  255\r\n";
+  const char* const numbers[] = {"812.00, -19.00, 42.00", "846.00, -19.00, 42.00",
+                                 "846.00, -18.00, 88.00", "812.00, -18.00, 89.00",
+                                 "812.00, -19.00, 42.00"};
+  const char* const points[] = {"812,42,-19", "846,42,-19", "846,88,-18", "812,89,-18",
+                                "812,42,-19"};
+  const char* const segments[] = {"", "L  812,  42, -19,  846,  42, -19",
+                                  "L  846,  42, -19,  846,  88, -18",
+                                  "L  846,  88, -18,  812,  89, -18",
+                                  "L  812,  89, -18,  812,  42, -19"};
+  std::string outline;
+  for (int i = 0; i < 5; ++i) {
+    const std::string heading = std::to_string(10 * i) + ".50";
+    ASSERT_TRUE(write(Location(2 + i, numbers[i], heading),
+                      LastLocation(points[i], 2 + i, heading)))
+        << BytesOf(status);
+    if (i > 0) outline += segments[i] + blue;
+    EXPECT_EQ(BytesOf(staging), outline);
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  EXPECT_TRUE(BytesOf(status).starts_with("{\"format\":1,\"sequence\":" +
+                                          std::to_string(sequence) +
+                                          ",\"following\":true,\"log\":\"../Log.txt\","))
+      << BytesOf(status);
+  EXPECT_NE(BytesOf(status).find("\"drawing\":\"outline\",\"colour\":[0,0,255]"),
+            std::string::npos);
+  EXPECT_NE(BytesOf(status).find("\"zoneFile\":\"Qeynos Harbor.txt\",\"staging\":\"CARTRIXQ.TMP\","
+                                 "\"stagingBytes\":" + std::to_string(outline.size()) + ","),
+            std::string::npos)
+      << BytesOf(status);
+  // Another run in the folder meanwhile is refused and changes nothing.
+  const RunResult second = RunCartrix(maps, {"../log.txt"});
+  EXPECT_EQ(DescribeEnd(second), "exit status 70") << second.out;
+  add(Line(7, "You say, \"PLACE Harbor Bank\"") + Line(8, "You say, \"END OUTLINE\""));
+  const std::string label = "P  812,  42, -19, 128, 127, 129, 1, Harbor Bank\r\n";
+
+  // Into Antonica: the harbour's records reach their file at the zone line.
+  ASSERT_TRUE(write(Line(9, "You have entered Antonica.") +
+                        Location(10, "100.00, 5.00, 200.00", "1.00"),
+                    LastLocation("100,200,5", 10, "1.00")));
+  EXPECT_EQ(BytesOf(harbor), outline + label);
+  EXPECT_EQ(BytesOf(staging), "");
+  EXPECT_NE(BytesOf(status).find("\"zone\":\"Antonica\",\"zoneFile\":\"ANTONICA.TXT\""),
+            std::string::npos)
+      << BytesOf(status);
+  const std::string orange = ",  240,  160,  0\r\n";
+  ASSERT_TRUE(write(Line(11, "You say, \"BEGIN PATH\"") +
+                        Location(12, "100.00, 5.00, 200.00", "2.00") +
+                        Location(13, "110.00, 5.00, 210.00", "3.00"),
+                    LastLocation("110,210,5", 13, "3.00")));
+  EXPECT_EQ(BytesOf(staging), "L  100,  200,  5,  110,  210,  5" + orange);
+
+  // A line without its line end waits for the rest of it.
+  const std::string last = Location(14, "120.00, 6.00, 220.00", "4.00");
+  const std::string before = BytesOf(status);
+  add(last.substr(0, 40));
+  std::this_thread::sleep_for(milliseconds(800));
+  EXPECT_EQ(BytesOf(status), before);
+  ASSERT_TRUE(write(last.substr(40), LastLocation("120,220,6", 14, "4.00")));
+  EXPECT_EQ(BytesOf(staging), "L  100,  200,  5,  110,  210,  5" + orange +
+                                  "L  110,  210,  5,  120,  220,  6" + orange);
+  ASSERT_EQ(BytesOf(log), written);
+
+  // The end: the pending records are filed, one line says so, status 0.
+  if (c.ending == Ending::kInterrupt) {
+    run.Signal(SIGINT);
+  } else {
+    fs::remove(log);
+  }
+  const RunResult result = run.Finish();
+  EXPECT_EQ(DescribeEnd(result), "exit status 0") << Visible(result.out);
+  EXPECT_EQ(result.out, c.ending == Ending::kInterrupt ? kStoppedLine : kGoneLine);
+  EXPECT_TRUE(BytesOf(status).find("\"following\":false") != std::string::npos)
+      << BytesOf(status);
+  EXPECT_GT(Sequence(BytesOf(status)), sequence);
+
+  // One plain run over the final log makes the same zone files.
+  const ScratchFolder plain;
+  WriteBytes(plain.outer() / "LOG.TXT", written);
+  const RunResult once = RunCartrix(plain.run(), {"../log.txt"});
+  ASSERT_EQ(DescribeEnd(once), "exit status 0") << once.out;
+  const Entries expected = ZoneFiles(plain.run());
+  EXPECT_EQ(expected.size(), 2u);
+  EXPECT_EQ(CompareEntries(expected, ZoneFiles(maps)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, FollowTest,
+                         testing::Values(FollowCase{"StoppedBySigint", Ending::kInterrupt},
+                                         FollowCase{"LogDeleted", Ending::kLogDeleted}),
+                         [](const testing::TestParamInfo<FollowCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace cartrix::tests
