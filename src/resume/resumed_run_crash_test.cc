@@ -4,7 +4,6 @@
 // during a commit, and a refused zone name, on the fake host.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,11 +75,15 @@ std::map<std::string, std::string> PlainResult() {
 
 // Runs --new after each growth; the first crash comes after `crashAt` host
 // calls of the whole sequence (never when negative), the one of the run
-// after it after `againAt` calls of that run. A run that crashed is run
-// again. Gives the calls the sequence made.
-long RunGrowths(FakePlatform& fake, long crashAt, long againAt = -1) {
-  long calls = 0;
-  bool crashed = false;
+// after it after `againAt` calls of that run (none when that run makes fewer
+// calls). A run that crashed is run again.
+struct Sequence {
+  long calls = 0;           // the host calls the sequence made
+  bool stoppedAgain = false;  // the run after the first crash crashed too
+};
+Sequence RunGrowths(FakePlatform& fake, long crashAt, long againAt = -1) {
+  Sequence sequence;
+  int crashes = 0;
   if (crashAt >= 0) fake.CrashAfter(crashAt);
   for (std::size_t g = 1; g <= kGrowths.size(); ++g) {
     fake.SetFile(kLog, LogUpTo(g));
@@ -89,18 +92,19 @@ long RunGrowths(FakePlatform& fake, long crashAt, long againAt = -1) {
       try {
         EXPECT_EQ(RunTool(fake, "--new LOG.TXT"), 0) << "growth " << g << fake.output;
       } catch (const FakePlatform::Crash&) {
-        calls += fake.CallsMade() - before;
+        sequence.calls += fake.CallsMade() - before;
         fake.Restart();
-        if (!crashed && againAt >= 0) fake.CrashAfter(fake.CallsMade() + againAt);
-        crashed = true;
+        if (++crashes == 1 && againAt >= 0) fake.CrashAfter(fake.CallsMade() + againAt);
+        sequence.stoppedAgain = crashes == 2;
         continue;
       }
-      calls += fake.CallsMade() - before;
-      if (crashAt >= 0 && !crashed) fake.CrashAfter(crashAt - calls);
+      sequence.calls += fake.CallsMade() - before;
+      if (crashes == 0 && crashAt >= 0) fake.CrashAfter(crashAt - sequence.calls);
+      if (crashes > 0) fake.CrashAfter(-1);  // the run after the crash is over
       break;
     }
   }
-  return calls;
+  return sequence;
 }
 
 TEST(ResumedRunCrashTest, AStopAtAnyHostCallChangesNothingInTheEnd) {
@@ -108,7 +112,7 @@ TEST(ResumedRunCrashTest, AStopAtAnyHostCallChangesNothingInTheEnd) {
   ASSERT_EQ(expected.size(), 4u);
   FakePlatform whole;
   whole.shortPathsOfFiles = true;
-  const long calls = RunGrowths(whole, -1);
+  const long calls = RunGrowths(whole, -1).calls;
   EXPECT_EQ(ZoneFiles(whole), expected);
   ASSERT_GT(calls, 50);
   for (long k = 0; k <= calls; ++k) {
@@ -119,26 +123,25 @@ TEST(ResumedRunCrashTest, AStopAtAnyHostCallChangesNothingInTheEnd) {
   }
 }
 
-// The run after a stop stops too, at any of its calls, for stops spread over
-// the whole sequence.
+// The run after a stop stops too, at every one of its calls, for stops
+// spread over the whole sequence.
 TEST(ResumedRunCrashTest, TheRunAfterAStopMayStopAnywhereToo) {
   const std::map<std::string, std::string> expected = PlainResult();
   FakePlatform whole;
   whole.shortPathsOfFiles = true;
-  const long calls = RunGrowths(whole, -1);
-  for (long k = 0; k <= calls; k += 7) {
-    for (long j = 0; j < 60; ++j) {
+  const long calls = RunGrowths(whole, -1).calls;
+  long runs = 0;
+  for (long k = 0; k <= calls; k += 5) {
+    for (long j = 0;; ++j) {
       FakePlatform fake;
       fake.shortPathsOfFiles = true;
-      RunGrowths(fake, k, j);
+      const Sequence sequence = RunGrowths(fake, k, j);
+      ++runs;
       EXPECT_EQ(ZoneFiles(fake), expected) << "stopped after call " << k << ", then after " << j;
-      if (ZoneFiles(fake) != expected) {
-        for (const std::string& line : fake.log) std::cerr << line << "\n";
-        std::cerr << fake.output << fake.Contents("C:\\WORK\\CARTRIX.DAT");
-        return;
-      }
+      if (!sequence.stoppedAgain) break;
     }
   }
+  EXPECT_GT(runs, calls);
 }
 
 // A disk that fills up in the middle of a commit: the run fails with 61, the
