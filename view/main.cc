@@ -34,7 +34,7 @@ int CannotServe(const std::string& message) {
   return kStatusCannotServe;
 }
 
-// Ends the process at once: connection threads may still be running.
+// Ends the process at once, without destroying what threads may still use.
 [[noreturn]] void End(int status) {
   std::cout.flush();
   std::cerr.flush();
@@ -113,9 +113,10 @@ int Run(const std::vector<std::string>& args) {
   if (child) {
     child->Stop();
     watcher.join();
-    return childStatus;
   }
-  return kStatusServed;
+  // Ended here, with the server still whole: connection threads may still be
+  // running on it.
+  End(child ? childStatus : kStatusServed);
 }
 
 }  // namespace
