@@ -3,8 +3,8 @@
 // their zone file at the zone change, the staging file holds the pending
 // ones, the live status shows each location as it comes, a line without its
 // line end waits, a second run in the folder is refused, and the run ends
-// with status 0 when it is stopped (SIGINT) or the log is deleted, leaving the
-// zone files that one plain run over the final log makes.
+// with status 0 when it is stopped (SIGINT) or the log is deleted or replaced,
+// leaving the zone files that one plain run over the final log makes.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -83,7 +83,7 @@ Entries ZoneFiles(const fs::path& folder) {
   return entries;
 }
 
-enum class Ending { kInterrupt, kLogDeleted };
+enum class Ending { kInterrupt, kLogDeleted, kLogReplaced };
 
 struct FollowCase {
   const char* name;
@@ -197,8 +197,12 @@ TEST_P(FollowTest, FilesTheDrawingAsItIsWrittenAndEndsAsOnePlainRun) {
   // The end: the pending records are filed, one line says so, status 0.
   if (c.ending == Ending::kInterrupt) {
     run.Signal(SIGINT);
-  } else {
+  } else if (c.ending == Ending::kLogDeleted) {
     fs::remove(log);
+  } else {
+    // A copy of the same bytes put in its place is another log.
+    WriteBytes(scratch.outer() / "COPY.TXT", written);
+    fs::rename(scratch.outer() / "COPY.TXT", log);
   }
   const RunResult result = run.Finish();
   EXPECT_EQ(DescribeEnd(result), "exit status 0") << Visible(result.out);
@@ -219,7 +223,8 @@ TEST_P(FollowTest, FilesTheDrawingAsItIsWrittenAndEndsAsOnePlainRun) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, FollowTest,
                          testing::Values(FollowCase{"StoppedBySigint", Ending::kInterrupt},
-                                         FollowCase{"LogDeleted", Ending::kLogDeleted}),
+                                         FollowCase{"LogDeleted", Ending::kLogDeleted},
+                                         FollowCase{"LogReplaced", Ending::kLogReplaced}),
                          [](const testing::TestParamInfo<FollowCase>& info) {
                            return info.param.name;
                          });
