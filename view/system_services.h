@@ -34,6 +34,20 @@ class ChildProcess {
   virtual int Wait() = 0;
 };
 
+// Splits what a child writes into lines (LF, or CR LF) for onLine; a last
+// line without a line end comes with Finish.
+class OutputLines {
+ public:
+  explicit OutputLines(std::function<void(std::string_view line)> onLine)
+      : onLine_(std::move(onLine)) {}
+  void Feed(std::string_view bytes);
+  void Finish();
+
+ private:
+  std::function<void(std::string_view line)> onLine_;
+  std::string pending_;
+};
+
 // Opens url in the default browser, without waiting for it.
 void OpenInBrowser(const std::string& url);
 

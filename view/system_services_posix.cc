@@ -25,22 +25,15 @@ class PosixChild final : public ChildProcess {
  public:
   PosixChild(pid_t pid, int output, std::function<void(std::string_view)> onLine)
       : pid_(pid), reader_([output, onLine = std::move(onLine)] {
-          std::string pending;
+          OutputLines lines(onLine);
           std::array<char, 4096> block;
           for (;;) {
             const ssize_t got = read(output, block.data(), block.size());
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
-            pending.append(block.data(), static_cast<std::size_t>(got));
-            std::size_t feed;
-            while ((feed = pending.find('\n')) != std::string::npos) {
-              std::string_view line(pending.data(), feed);
-              if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-              onLine(line);
-              pending.erase(0, feed + 1);
-            }
+            lines.Feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
           }
-          if (!pending.empty()) onLine(pending);
+          lines.Finish();
           close(output);
         }) {}
 

@@ -49,20 +49,13 @@ class WindowsChild final : public ChildProcess {
  public:
   WindowsChild(PROCESS_INFORMATION info, HANDLE output, std::function<void(std::string_view)> onLine)
       : info_(info), reader_([output, onLine = std::move(onLine)] {
-          std::string pending;
+          OutputLines lines(onLine);
           char block[4096];
           DWORD got = 0;
           while (ReadFile(output, block, sizeof block, &got, nullptr) && got > 0) {
-            pending.append(block, got);
-            std::size_t feed;
-            while ((feed = pending.find('\n')) != std::string::npos) {
-              std::string_view line(pending.data(), feed);
-              if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-              onLine(line);
-              pending.erase(0, feed + 1);
-            }
+            lines.Feed(std::string_view(block, got));
           }
-          if (!pending.empty()) onLine(pending);
+          lines.Finish();
           CloseHandle(output);
         }) {}
 

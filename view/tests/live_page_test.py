@@ -142,6 +142,39 @@ class WrittenFiles:
         open(os.path.join(self.folder, "CARTRIXQ.TMP"), "wb").close()
 
 
+def watch_live(driver, address, harbor, walk_on, enter_ruins):
+    """The live page through one mapping session: the first segment of
+    Qeynos Harbor (harbor holds its two ends), then walk_on() draws one more
+    and gives its end, then enter_ruins() goes to Forest Ruins 4 and gives
+    the two ends of an orange segment drawn there."""
+    driver.get(address + "live")
+    wait_for("the zone's name", lambda: driver.execute_script(
+        "return window.cartrixView && window.cartrixView.zone()") == "Qeynos Harbor")
+    wait_for("the first segment in blue", lambda: colour_near(
+        driver, *midpoint(harbor[0], harbor[1]), (0, 0, 255)))
+
+    # The player walks on, drawing: a new segment, and the arrow moves.
+    harbor = harbor + [walk_on()]
+    wait_for("the new segment in blue", lambda: colour_near(
+        driver, *midpoint(harbor[1], harbor[2]), (0, 0, 255)))
+    wait_for("the arrow at the new location", lambda: colour_near(
+        driver, harbor[2][0], harbor[2][1], PLAYER_RED, 1))
+    wait_for("the arrow gone from the old location", lambda: not colour_near(
+        driver, harbor[1][0], harbor[1][1], PLAYER_RED, 1))
+
+    # Another zone: the page goes to its map and draws its records.
+    ruins = enter_ruins()
+    wait_for("the new zone's name", lambda: driver.execute_script(
+        "return window.cartrixView.zone()") == "Forest Ruins 4")
+    wait_for("the new zone's segment in orange", lambda: colour_near(
+        driver, *midpoint(ruins[0], ruins[1]), (240, 160, 0)))
+    wait_for("the arrow in the new zone", lambda: colour_near(
+        driver, ruins[1][0], ruins[1][1], PLAYER_RED, 1))
+    errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+    if errors:
+        raise SystemExit("FAIL: the page logged errors: %r" % errors)
+
+
 def check_written_files(viewer, folder):
     files = WrittenFiles(folder)
     harbor = [(812, 42, -19), (846, 42, -19), (846, 88, -18)]
@@ -149,37 +182,21 @@ def check_written_files(viewer, folder):
     files.status("Qeynos Harbor", "Qeynos Harbor.txt", harbor[1])
     process, address = start_viewer(viewer, folder, [])
     driver, profile = browser()
-    try:
-        driver.get(address + "live")
-        wait_for("the zone's name", lambda: driver.execute_script(
-            "return window.cartrixView && window.cartrixView.zone()") == "Qeynos Harbor")
-        wait_for("the first segment in blue", lambda: colour_near(
-            driver, *midpoint(harbor[0], harbor[1]), (0, 0, 255)))
 
-        # The player walks on, drawing: a new segment and the arrow move.
+    def walk_on():
         files.record(harbor[1], harbor[2], (0, 0, 255))
         files.status("Qeynos Harbor", "Qeynos Harbor.txt", harbor[2], heading=90.0)
-        wait_for("the new segment in blue", lambda: colour_near(
-            driver, *midpoint(harbor[1], harbor[2]), (0, 0, 255)))
-        wait_for("the arrow at the new location", lambda: colour_near(
-            driver, harbor[2][0], harbor[2][1], PLAYER_RED, 1))
-        wait_for("the arrow gone from the old location", lambda: not colour_near(
-            driver, harbor[1][0], harbor[1][1], PLAYER_RED, 1))
+        return harbor[2]
 
-        # Another zone: the page goes to its map and draws its records.
+    def enter_ruins():
         files.commit("Qeynos Harbor.txt")
         ruins = [(100, 200, 5), (160, 200, 5)]
         files.record(ruins[0], ruins[1], (240, 160, 0))
         files.status("Forest Ruins 4", "Forest Ruins 4.txt", ruins[1])
-        wait_for("the new zone's name", lambda: driver.execute_script(
-            "return window.cartrixView.zone()") == "Forest Ruins 4")
-        wait_for("the new zone's segment in orange", lambda: colour_near(
-            driver, *midpoint(ruins[0], ruins[1]), (240, 160, 0)))
-        wait_for("the arrow in the new zone", lambda: colour_near(
-            driver, ruins[1][0], ruins[1][1], PLAYER_RED, 1))
-        errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
-        if errors:
-            raise SystemExit("FAIL: the page logged errors: %r" % errors)
+        return ruins
+
+    try:
+        watch_live(driver, address, harbor[:2], walk_on, enter_ruins)
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
@@ -296,33 +313,15 @@ def check_follow(viewer, folder):
     harbor = [log.loc(812.40, -18.65, 42.10), log.loc(845.92, -18.71, 42.33)]
     process, address = start_viewer(viewer, folder, ["--follow", log.path])
     driver, profile = browser()
-    try:
-        driver.get(address + "live")
-        wait_for("the zone's name", lambda: driver.execute_script(
-            "return window.cartrixView && window.cartrixView.zone()") == "Qeynos Harbor")
-        wait_for("the first segment in blue", lambda: colour_near(
-            driver, *midpoint(harbor[0], harbor[1]), (0, 0, 255)))
 
-        harbor.append(log.loc(846.18, -17.93, 88.47, heading=0.0))
-        wait_for("the new segment in blue", lambda: colour_near(
-            driver, *midpoint(harbor[1], harbor[2]), (0, 0, 255)))
-        wait_for("the arrow at the new location", lambda: colour_near(
-            driver, harbor[2][0], harbor[2][1], PLAYER_RED, 1))
-        wait_for("the arrow gone from the old location", lambda: not colour_near(
-            driver, harbor[1][0], harbor[1][1], PLAYER_RED, 1))
-
+    def enter_ruins():
         log.say("You have entered Forest Ruins 4.")
         log.say('You say, "BEGIN PATH"')
-        ruins = [log.loc(100.00, 5.00, 200.00), log.loc(160.00, 5.00, 200.00)]
-        wait_for("the new zone's name", lambda: driver.execute_script(
-            "return window.cartrixView.zone()") == "Forest Ruins 4")
-        wait_for("the new zone's segment in orange", lambda: colour_near(
-            driver, *midpoint(ruins[0], ruins[1]), (240, 160, 0)))
-        wait_for("the arrow in the new zone", lambda: colour_near(
-            driver, ruins[1][0], ruins[1][1], PLAYER_RED, 1))
-        errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
-        if errors:
-            raise SystemExit("FAIL: the page logged errors: %r" % errors)
+        return [log.loc(100.00, 5.00, 200.00), log.loc(160.00, 5.00, 200.00)]
+
+    try:
+        watch_live(driver, address, harbor, lambda: log.loc(846.18, -17.93, 88.47, heading=0.0),
+                   enter_ruins)
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
