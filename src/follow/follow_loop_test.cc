@@ -46,7 +46,7 @@ class FollowLoopTest : public testing::Test {
   // A segment record to the staging file, as the location handler writes it.
   void WriteSegment() {
     interpreter::WriteSegmentRecord(run.host.files, run::kStagingChannel, {1, 2, 3}, {4, 5, 6},
-                                    {0, 0, 255});
+                                    {0, 0, 255}, run.segmentTexts);
   }
   std::string Status() const { return fake.Contents(kStatus); }
 

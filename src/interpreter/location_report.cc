@@ -81,7 +81,7 @@ void HandleLocation(run::RunState& run) {
   if (draw.previous) {
     host::CheckBreak(run.host);
     WriteSegmentRecord(run.host.files, run::kStagingChannel, *draw.previous, draw.current,
-                       draw.colour);
+                       draw.colour, run.segmentTexts);
     run.pendingSegments = true;
   }
   draw.previous = draw.current;

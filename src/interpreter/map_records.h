@@ -2,9 +2,12 @@
 // records draw a coloured segment.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "host/files/text_file.h"
+#include "host/numbers/number_text.h"
 #include "interpreter/draw_state.h"
 
 namespace cartrix::interpreter {
@@ -17,7 +20,30 @@ enum class PlaceStyle {
 void WritePlaceRecord(host::TextFiles& files, int channel, PlaceStyle style, const MapPoint& point,
                       std::string_view label);
 
+// The texts of the end point and the colour of the last segment record: the
+// next record of a chain begins at that point, mostly in that colour, and
+// takes the texts over instead of making them again. Kept by exact value, so
+// they serve only a point and a colour that give the same texts.
+class SegmentTexts {
+ public:
+  SegmentTexts() = default;
+
+ private:
+  friend void WriteSegmentRecord(host::TextFiles&, int, const MapPoint&, const MapPoint&,
+                                 const Colour&, SegmentTexts&);
+  static constexpr std::size_t kRoom = 3 * (host::kNumberTextRoom + 2);
+
+  bool hasPoint_ = false;
+  std::uint64_t pointBits_[3] = {};
+  std::size_t pointLength_ = 0;
+  char point_[kRoom];
+  bool hasColour_ = false;
+  int colour_[3] = {};
+  std::size_t colourLength_ = 0;
+  char colourText_[kRoom];
+};
+
 void WriteSegmentRecord(host::TextFiles& files, int channel, const MapPoint& from,
-                        const MapPoint& to, const Colour& colour);
+                        const MapPoint& to, const Colour& colour, SegmentTexts& texts);
 
 }  // namespace cartrix::interpreter

@@ -1,6 +1,7 @@
 // Tests of the record lines: the segment record, which is made whole in one
-// pass, is the line its template gives with the same number texts, for
-// everyday coordinates and for every form a number text can take.
+// pass and takes over the texts of the record before where they serve, is the
+// line its template gives with the same number texts, for everyday
+// coordinates and for every form a number text can take, in chains and not.
 #include "interpreter/map_records.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,12 @@ std::string TemplateLine(const MapPoint& from, const MapPoint& to, const Colour&
   return fake.Contents(kOut);
 }
 
-std::string SegmentLine(const MapPoint& from, const MapPoint& to, const Colour& colour) {
+std::string SegmentLine(const MapPoint& from, const MapPoint& to, const Colour& colour,
+                        SegmentTexts& texts) {
   host::FakePlatform fake;
   host::TextFiles files(fake);
   files.OpenChannel(kOut, 2, host::ChannelMode::kWrite);
-  WriteSegmentRecord(files, 2, from, to, colour);
+  WriteSegmentRecord(files, 2, from, to, colour, texts);
   files.CloseChannel(2);
   return fake.Contents(kOut);
 }
@@ -54,8 +56,12 @@ TEST(SegmentRecordTest, WritesTheRecordOfAWalk) {
   const MapPoint from{100, -21, 3001};
   const MapPoint to{-4567, 0, 32767};
   const Colour colour{Int16(255), Int16(0), Int16(128)};
-  EXPECT_EQ(SegmentLine(from, to, colour),
+  SegmentTexts texts;
+  EXPECT_EQ(SegmentLine(from, to, colour, texts),
             "L  100,  3001, -21, -4567,  32767,  0,  255,  0,  128\r\n");
+  // The next of the chain begins where this one ended.
+  EXPECT_EQ(SegmentLine(to, from, colour, texts),
+            "L -4567,  32767,  0,  100,  3001, -21,  255,  0,  128\r\n");
 }
 
 // Coordinates of every kind: the whole numbers of location reports, and
@@ -98,12 +104,38 @@ TEST(SegmentRecordTest, EqualsTheTemplateLineForEveryKindOfNumber) {
         return walk(random);
     }
   };
-  for (int round = 0; round < 2000; ++round) {
-    const MapPoint from{coordinate(), coordinate(), coordinate()};
+  // Chains, cut now and then, with a colour kept for a while: the texts of
+  // the record before serve again only where they are the same.
+  SegmentTexts texts;
+  MapPoint from{coordinate(), coordinate(), coordinate()};
+  Colour colour{Int16(channel(random)), Int16(channel(random)), Int16(channel(random))};
+  for (int round = 0; round < 4000; ++round) {
+    if (pick(random) == 0) {
+      // The chain is cut: it starts again elsewhere, or where the last record
+      // ended but for one coordinate (its sign, say), which must not take the
+      // last record's texts over.
+      switch (pick(random)) {
+        case 0:
+          from = MapPoint{coordinate(), coordinate(), coordinate()};
+          break;
+        case 1:
+          from.first = pick(random) == 0 ? -from.first : coordinate();
+          break;
+        case 2:
+          from.second = pick(random) == 0 ? -from.second : coordinate();
+          break;
+        default:
+          from.third = pick(random) == 0 ? -from.third : coordinate();
+          break;
+      }
+    }
+    if (pick(random) == 0) {
+      colour = Colour{Int16(channel(random)), Int16(channel(random)), Int16(channel(random))};
+    }
     const MapPoint to{coordinate(), coordinate(), coordinate()};
-    const Colour colour{Int16(channel(random)), Int16(channel(random)), Int16(channel(random))};
-    ASSERT_EQ(SegmentLine(from, to, colour), TemplateLine(from, to, colour))
+    ASSERT_EQ(SegmentLine(from, to, colour, texts), TemplateLine(from, to, colour))
         << "round " << round;
+    from = to;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "host/int16.h"
 #include "interpreter/draw_state.h"
+#include "interpreter/map_records.h"
 #include "run/markers.h"
 #include "zones/zone_state.h"
 
@@ -32,6 +33,7 @@ struct RunState {
   std::string line;  // the log line being handled
   MarkerPositions markers;
   interpreter::DrawState draw;
+  interpreter::SegmentTexts segmentTexts;  // what the last segment record wrote
   zones::ZoneState zone;
   // A record went to the staging file since the last zone change.
   bool pendingSegments = false;
