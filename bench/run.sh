@@ -58,6 +58,7 @@ YARDSTICKS=${BENCH_YARDSTICKS:-}
 ONLY="sparse,dense,zones,goals"
 WINE=0
 QUICK=0
+ONLY_GIVEN=0
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -73,7 +74,7 @@ while [ $# -gt 0 ]; do
       ;;
     --runs) [ $# -ge 2 ] || die "--runs needs a number"; RUNS=$2; shift ;;
     --dir) [ $# -ge 2 ] || die "--dir needs a folder"; BENCH_DIR=$2; shift ;;
-    --only) [ $# -ge 2 ] || die "--only needs a list"; ONLY=$2; shift ;;
+    --only) [ $# -ge 2 ] || die "--only needs a list"; ONLY=$2; ONLY_GIVEN=1; shift ;;
     --wine) WINE=1 ;;
     --cpus) [ $# -ge 2 ] || die "--cpus needs a list of processors"; CPUS=$2; shift ;;
     --yardsticks) [ $# -ge 2 ] || die "--yardsticks needs a folder"; YARDSTICKS=$2; shift ;;
@@ -213,9 +214,15 @@ REFERENCE="$ROOT/bench/reference.awk"
 # script, used as they are.
 if want goals; then
   YARDSTICKS=${YARDSTICKS:-$ROOT/../shared/bench}
-  [ -f "$YARDSTICKS/genlog.py" ] && [ -f "$YARDSTICKS/loc.awk" ] ||
-    die "the goals need genlog.py and loc.awk in $YARDSTICKS (--yardsticks DIR, or --only without goals)"
-  YARDSTICKS=$(cd "$YARDSTICKS" && pwd)
+  if [ ! -f "$YARDSTICKS/genlog.py" ] || [ ! -f "$YARDSTICKS/loc.awk" ]; then
+    # Asked for by name, the part cannot go without them; by default it is left out.
+    [ "$ONLY_GIVEN" -eq 0 ] ||
+      die "the goals need genlog.py and loc.awk in $YARDSTICKS (--yardsticks DIR)"
+    say "no genlog.py and loc.awk in $YARDSTICKS: the goals part is left out (--yardsticks DIR)"
+    ONLY=${ONLY/,goals/}
+  else
+    YARDSTICKS=$(cd "$YARDSTICKS" && pwd)
+  fi
 fi
 
 # The timer of every run (bench/time_run.cc): wall time and the child's own
