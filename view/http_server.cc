@@ -9,6 +9,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 #ifdef _WIN32
@@ -281,8 +282,13 @@ struct HttpServer::State {
   std::uint16_t port = 0;
   std::atomic<std::size_t> connections{0};
 
+  // Each connection's socket belongs to an I/O context of its own, which its
+  // thread holds: a connection still at work when the server's context ends
+  // then shares nothing with it (the descriptors of one reactor are not
+  // closed while that reactor is destroyed).
   void Accept() {
-    acceptor.async_accept([this](boost::system::error_code error, tcp::socket socket) {
+    auto own = std::make_shared<net::io_context>(1);
+    acceptor.async_accept(*own, [this, own](boost::system::error_code error, tcp::socket socket) {
       if (error) {
         if (error != net::error::operation_aborted) Accept();
         return;
@@ -291,10 +297,12 @@ struct HttpServer::State {
         socket.close(error);
       } else {
         ++connections;
-        std::thread([this, socket = std::move(socket)]() mutable {
-          Connection connection(std::move(socket), port);
-          connection.Serve(handler);
-          connection.Close();
+        std::thread([this, own, socket = std::move(socket)]() mutable {
+          {
+            Connection connection(std::move(socket), port);
+            connection.Serve(handler);
+            connection.Close();
+          }
           --connections;
         }).detach();
       }
