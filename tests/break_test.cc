@@ -23,13 +23,7 @@
 
 namespace {
 
-// The process state letter from /proc ('S' while it waits for input).
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-}
+using cartrix::tests::ProcessState;
 
 // Waits until the tool has taken every byte written so far and waits for more.
 bool WaitUntilIdle(int fifo, pid_t pid) {

@@ -5,6 +5,7 @@
 // never by a signal, a hang or a sanitizer finding; it must write nothing
 // beside its folder; and every file it leaves must hold whole map records.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -448,7 +450,8 @@ Entries FiledZones(const ScratchFolder& scratch) {
   std::erase_if(zones, [](const auto& entry) {
     const std::string& name = entry.first;
     return name == kLog || name == "CARTRIXQ.TMP" || name == "CARTRIX.DAT" ||
-           name == "CARTRIXR.TMP" || entry.second.empty();
+           name == "CARTRIXR.TMP" || name == "CARTRIX.JSN" || name == "CARTRIXS.TMP" ||
+           entry.second.empty();
   });
   return zones;
 }
@@ -465,18 +468,16 @@ int GrowingLogCount() {
 #endif
 }
 
-// Everything wrong with filing one log as it grew, empty when nothing is.
-std::string CheckGrowingLog(Random& random, std::string log) {
-  // The log ends with a whole line: a CR LF right after an LF belongs to
-  // the line, which would wait for its end for ever.
+// The log ending with a whole line: a CR LF right after an LF belongs to the
+// line, which would wait for its end for ever.
+std::string EndedLog(std::string log) {
   if (!log.ends_with("\r\n") || log.ends_with("\n\r\n")) log += ".\r\n";
-  std::ostringstream problems;
-  ScratchFolder plain;
-  WriteBytes(plain.run() / kLog, log);
-  const RunResult whole = RunCartrix(plain.run(), {std::string(kLog)});
-  if (!whole.exited) return "the plain run did not end: " + DescribeEnd(whole) + "\n";
+  return log;
+}
 
-  // Cut at random places, and once right between a CR and its LF.
+// Where the log is cut as it grows: at random places, once right between a
+// CR and its LF, and at its end.
+std::vector<std::size_t> GrowthCuts(Random& random, const std::string& log) {
   std::vector<std::size_t> cuts;
   for (std::size_t n = 1 + random.Below(4); n > 0; --n) cuts.push_back(random.Below(log.size()));
   if (const std::size_t cr = log.find("\r\n", random.Below(log.size())); cr != std::string::npos) {
@@ -484,6 +485,19 @@ std::string CheckGrowingLog(Random& random, std::string log) {
   }
   std::sort(cuts.begin(), cuts.end());
   cuts.push_back(log.size());
+  return cuts;
+}
+
+// Everything wrong with filing one log as it grew, empty when nothing is.
+std::string CheckGrowingLog(Random& random, std::string log) {
+  log = EndedLog(std::move(log));
+  std::ostringstream problems;
+  ScratchFolder plain;
+  WriteBytes(plain.run() / kLog, log);
+  const RunResult whole = RunCartrix(plain.run(), {std::string(kLog)});
+  if (!whole.exited) return "the plain run did not end: " + DescribeEnd(whole) + "\n";
+
+  const std::vector<std::size_t> cuts = GrowthCuts(random, log);
   ScratchFolder growing;
   RunResult last;
   for (const std::size_t cut : cuts) {
@@ -530,13 +544,9 @@ std::string CheckGrowingLog(Random& random, std::string log) {
   return problems.str();
 }
 
-// For logs of the generator's shapes, filing them with --new after each of
-// several growths, cut anywhere (inside a line, between CR and LF), leaves the
-// same zone files as one plain run over the whole log; a --new run on a log
-// that did not grow files nothing; where the plain run fails, --new fails the
-// same way.
-TEST(RobustnessTest, GrowingLogsFiledWithNewGiveThePlainRunsZoneFiles) {
-  const int logs = GrowingLogCount();
+// Checks generated logs, four at a time, and fails with the problems of the
+// first three whose check found any.
+void CheckGeneratedLogs(int logs, std::uint64_t salt, std::string (*check)(Random&, std::string)) {
   std::atomic<int> next{0};
   std::mutex mutex;
   std::map<int, std::string> failures;
@@ -544,11 +554,11 @@ TEST(RobustnessTest, GrowingLogsFiledWithNewGiveThePlainRunsZoneFiles) {
     for (;;) {
       const int number = next++;
       if (number >= logs) return;
-      Random random(kSeed ^ 0x6E6577ULL ^ (static_cast<std::uint64_t>(number) << 20));
+      Random random(kSeed ^ salt ^ (static_cast<std::uint64_t>(number) << 20));
       const std::string log = GenerateLog(static_cast<std::uint64_t>(number));
       std::string problems;
       try {
-        problems = CheckGrowingLog(random, log);
+        problems = check(random, log);
       } catch (const std::exception& error) {
         problems = std::string("the harness failed: ") + error.what() + "\n";
       }
@@ -569,6 +579,67 @@ TEST(RobustnessTest, GrowingLogsFiledWithNewGiveThePlainRunsZoneFiles) {
     ADD_FAILURE() << "log number " << number << ":\n" << problems;
   }
   EXPECT_EQ(failures.size(), 0u) << "of " << logs << " logs";
+}
+
+// For logs of the generator's shapes, filing them with --new after each of
+// several growths, cut anywhere (inside a line, between CR and LF), leaves the
+// same zone files as one plain run over the whole log; a --new run on a log
+// that did not grow files nothing; where the plain run fails, --new fails the
+// same way.
+TEST(RobustnessTest, GrowingLogsFiledWithNewGiveThePlainRunsZoneFiles) {
+  CheckGeneratedLogs(GrowingLogCount(), 0x6E6577ULL, CheckGrowingLog);
+}
+
+// A follow run on the log as it stands, stopped by SIGTERM once it has
+// caught up (its live status is there and it waits for the log to grow); its
+// end, or a problem.
+RunResult FollowUntilCaughtUp(const ScratchFolder& folder) {
+  std::filesystem::remove(folder.run() / "CARTRIX.JSN");
+  BackgroundRun run(TestedProgram(), folder.run(), {"--follow", std::string(kLog)});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    const char state = ProcessState(run.pid());
+    if (state == 'Z' || std::chrono::steady_clock::now() > deadline) break;  // ended, or hangs
+    if (state == 'S' && std::filesystem::exists(folder.run() / "CARTRIX.JSN")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  run.Signal(SIGTERM);
+  return run.Finish();
+}
+
+// Everything wrong with following one log as it grew, empty when nothing is:
+// a follow run after each growth, stopped once it has caught up, leaves the
+// zone files of one plain run over the whole log. Logs whose plain run fails
+// only have to end orderly.
+std::string CheckFollowedLog(Random& random, std::string log) {
+  log = EndedLog(std::move(log));
+  ScratchFolder plain;
+  WriteBytes(plain.run() / kLog, log);
+  const RunResult whole = RunCartrix(plain.run(), {std::string(kLog)});
+  if (!whole.exited) return "the plain run did not end: " + DescribeEnd(whole) + "\n";
+  std::ostringstream problems;
+  ScratchFolder growing;
+  for (const std::size_t cut : GrowthCuts(random, log)) {
+    WriteBytes(growing.run() / kLog, std::string_view(log).substr(0, cut));
+    const RunResult run = FollowUntilCaughtUp(growing);
+    if (!run.exited || (whole.exitStatus == 0 && run.exitStatus != 0)) {
+      problems << "--follow at " << cut << " ended with " << DescribeEnd(run) << ":\n"
+               << Visible(run.out) << "\n";
+      return problems.str();
+    }
+  }
+  if (whole.exitStatus == 0) {
+    if (const std::string wrong = CompareEntries(FiledZones(plain), FiledZones(growing));
+        !wrong.empty()) {
+      problems << "the zone files differ from the plain run's:\n" << wrong << "\n";
+    }
+  }
+  return problems.str();
+}
+
+TEST(RobustnessTest, GrowingLogsFollowedGiveThePlainRunsZoneFiles) {
+  if (!TestsPosixBuild()) GTEST_SKIP() << "POSIX only: a stop signal ends each follow run";
+  CheckGeneratedLogs(std::max(1, GrowingLogCount() / 3), 0x666F6C6CULL, CheckFollowedLog);
 }
 }  // namespace
 }  // namespace cartrix::tests

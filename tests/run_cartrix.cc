@@ -102,6 +102,13 @@ RunResult RunProgram(const std::string& binary, const fs::path& workDir,
   return BackgroundRun(binary, workDir, args).Finish(timeout);
 }
 
+char ProcessState(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
 BackgroundRun::BackgroundRun(const std::string& binary, const fs::path& workDir,
                              const std::vector<std::string>& args) {
   // Everything the child needs is prepared before the fork, so that the child

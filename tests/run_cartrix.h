@@ -62,6 +62,10 @@ RunResult RunProgram(const std::string& binary, const std::filesystem::path& wor
 RunResult RunCartrix(const std::filesystem::path& workDir, const std::vector<std::string>& args,
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// The state letter of a process from /proc ('S' while it waits, 'Z' once it
+// has ended); '?' when there is none.
+char ProcessState(int pid);
+
 // A child run that goes on while the test acts on its files: started as
 // RunProgram starts it, signalled, and waited for. One that is still running
 // when the object goes is killed.
