@@ -9,7 +9,8 @@ namespace cartrix::follow {
 FollowLoop::FollowLoop(run::RunState& run, std::string_view logName)
     : run_(run),
       logName_(logName),
-      watch_(run.host.platform, run.host.files.ChannelName(run::kLogChannel)),
+      watch_(run.host.platform, run.host.files.ChannelName(run::kLogChannel),
+             run.host.files.HandleOf(run::kLogChannel)),
       status_(run.host),
       stagingName_(host::UpperCase(run::kStagingFileName)) {
   run.host.holdBreaks = true;

@@ -132,11 +132,12 @@ TEST_F(FollowLoopTest, TheLogGoneReplacedOrShorterEndsIt) {
     const char* name;
     std::function<void(FakePlatform&)> change;
     FollowEnd end;
+    int looks;  // until the change is seen: the name is looked at every fourth look
   };
   const Case cases[] = {
-      {"deleted", [](FakePlatform& f) { f.Delete(kLog); }, FollowEnd::kGone},
-      {"replaced", [](FakePlatform& f) { f.NewIdentity(kLog); }, FollowEnd::kGone},
-      {"shorter", [](FakePlatform& f) { f.SetFile(kLog, "A\r\n"); }, FollowEnd::kShrunk},
+      {"deleted", [](FakePlatform& f) { f.Delete(kLog); }, FollowEnd::kGone, 4},
+      {"replaced", [](FakePlatform& f) { f.NewIdentity(kLog); }, FollowEnd::kGone, 4},
+      {"shorter", [](FakePlatform& f) { f.SetFile(kLog, "A\r\n"); }, FollowEnd::kShrunk, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,8 +159,8 @@ TEST_F(FollowLoopTest, TheLogGoneReplacedOrShorterEndsIt) {
                      return std::size_t{0};
                    }};
     EXPECT_EQ(loop.Follow(input), c.end);
-    EXPECT_EQ(input.handled, 3);
-    EXPECT_EQ(input.rearmed, 2);
+    EXPECT_EQ(input.handled, c.looks);
+    EXPECT_EQ(input.rearmed, c.looks - 1);
     EXPECT_EQ(run.host.heldBreak, 0);
   }
 }

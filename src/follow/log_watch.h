@@ -18,19 +18,25 @@ class LogWatch {
     kShrunk,  // the same file, shorter than at the last look
   };
 
-  // Takes the identity and size of the file at the log's DOS name (the name
-  // the log's channel holds), right after the log was opened. A host that
-  // cannot tell a file's identity has nothing to watch: every look finds no
-  // change.
-  LogWatch(host::Platform& platform, std::string_view dosName);
+  // Finding the file at a name costs more than asking an open handle (on
+  // Windows most): the name is looked at only every this many looks, about
+  // once a second; the size every time.
+  static constexpr int kLooksPerNameLook = 4;
+
+  // Takes the identity and size of the open log (its handle, and the DOS name
+  // its channel holds), right after the log was opened. A host that cannot
+  // tell a file's identity has nothing to watch: every look finds no change.
+  LogWatch(host::Platform& platform, std::string_view dosName, host::FileHandle handle);
 
   Change Look();
 
  private:
   host::Platform& platform_;
   std::string dosName_;
+  host::FileHandle handle_;
   bool watching_ = false;
   host::FileFacts facts_;
+  int looks_ = 0;
 };
 
 }  // namespace cartrix::follow
