@@ -3,9 +3,12 @@
 // the full disk and every file holds whole records; once space is freed, the
 // next run appends whole records after them. Needs the right to mount (root);
 // skips itself where it has not.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -45,6 +48,26 @@ std::string LogOf(std::string_view zone, std::size_t bytes) {
   return log;
 }
 
+// One small disk at a time among all the test processes: every tmpfs root
+// has the same file ID, and under Wine the same volume serial number too, so
+// cartrix.exe runs on two such disks at once would take the same folder
+// mutex and keep each other out (failure 70). The turn is an exclusive lock
+// on this test's source file, held until the disk is unmounted.
+class DiskTurn {
+ public:
+  DiskTurn() : fd_(::open(CARTRIX_SOURCE_DIR "/tests/small_disk_test.cc", O_RDONLY)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~DiskTurn() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DiskTurn(const DiskTurn&) = delete;
+  DiskTurn& operator=(const DiskTurn&) = delete;
+
+ private:
+  int fd_;
+};
+
 // A tmpfs of 64 KiB mounted on a folder, unmounted again at the end.
 class SmallDisk {
  public:
@@ -66,6 +89,7 @@ class SmallDisk {
   }
 
  private:
+  DiskTurn turn_;  // taken first, given back after the unmount
   fs::path dir_;
   bool mounted_ = false;
   std::string why_;
