@@ -2,6 +2,7 @@
 // component from a drive's root, a share or the working directory.
 #include "host/names/drive_view.h"
 
+#include <span>
 #include <utility>
 
 #include "host/names/path_parts.h"
@@ -96,11 +97,12 @@ std::optional<std::string> DriveView::CurrentDirectory(char drive) {
   return form;
 }
 
-const DosNameTable* DriveView::TableOf(const std::string& folder, bool fresh) {
+const DosNameTable* DriveView::TableOf(const std::string& folder, bool fresh, bool* listed) {
   const std::string key = UpperCase(folder);
   const auto kept = tables_.find(key);
   if (kept != tables_.end() && !fresh && !kept->second.stale) return kept->second.table.get();
   std::vector<std::string> names;
+  *listed = true;
   if (!volume_.List(folder, &names)) return nullptr;
   if (kept != tables_.end()) {
     kept->second.table->Update(std::move(names));
@@ -129,11 +131,12 @@ std::optional<Volume::Entry> DriveView::Find(const std::string& folder,
   if (component.find_first_of("*?") != std::string_view::npos) return std::nullopt;
   if (std::optional<Volume::Entry> entry = LongNameEntry(folder, component)) return entry;
   // Not there by its long name: an upper-case form or an alias of the
-  // folder's table, from the kept listing first and then from a fresh one.
-  const bool kept = tables_.contains(UpperCase(folder));
+  // folder's table, from the kept listing first and then from a fresh one
+  // (unless the first was listed just now).
+  bool listed = false;
   for (const bool fresh : {false, true}) {
-    if (fresh && !kept) break;
-    const DosNameTable* table = TableOf(folder, fresh);
+    if (fresh && listed) break;
+    const DosNameTable* table = TableOf(folder, fresh, &listed);
     if (table == nullptr) return std::nullopt;
     if (const std::string* name = table->Find(component)) {
       if (std::optional<Volume::Entry> entry = LongNameEntry(folder, *name)) return entry;
@@ -143,8 +146,10 @@ std::optional<Volume::Entry> DriveView::Find(const std::string& folder,
 }
 
 std::string DriveView::DosNameIn(const std::string& folder, const std::string& name) {
+  bool listed = false;
   for (const bool fresh : {false, true}) {
-    const DosNameTable* table = TableOf(folder, fresh);
+    if (fresh && listed) break;
+    const DosNameTable* table = TableOf(folder, fresh, &listed);
     if (table == nullptr) break;
     if (const std::string* dosName = table->DosNameOf(name)) return *dosName;
   }
@@ -235,7 +240,18 @@ HostError DriveView::Resolve(std::string_view dosName, Resolved* resolved) {
     leaf = components.back();
     components.pop_back();
   }
-  for (const std::string_view component : components) {
+  // The folders on the way that are the working directory's own, by the DOS
+  // names the view gave them, are its entries: the view holds them for the
+  // whole run, as it does for relative names.
+  std::size_t known = 0;
+  if (working_ && UpperCase(located.root) == UpperCase(working_->root)) {
+    while (known < components.size() && known < working_->steps.size() &&
+           UpperCase(components[known]) == working_->steps[known].dosName) {
+      located.steps.push_back(working_->steps[known]);
+      ++known;
+    }
+  }
+  for (const std::string_view component : std::span(components).subspan(known)) {
     const std::optional<Volume::Entry> entry = Find(located.Path(), component);
     if (!entry || !entry->folder) return HostError::kPathNotFound;
     located.steps.push_back(Step{entry->name, "", true});

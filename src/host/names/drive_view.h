@@ -88,7 +88,8 @@ class DriveView {
   // The folder's table, made from its first listing and brought up to date,
   // never rebuilt, by later ones (so that an entry keeps its alias for the
   // run): listed again when fresh is set or when the run changed the folder.
-  const DosNameTable* TableOf(const std::string& folder, bool fresh);
+  // Sets listed when it listed the folder.
+  const DosNameTable* TableOf(const std::string& folder, bool fresh, bool* listed);
   void Relist(const std::string& folder);
   // The steps of a real folder path below its root.
   bool StepsOf(const std::string& path, Located* located);

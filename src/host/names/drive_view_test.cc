@@ -25,9 +25,11 @@ class FakeVolume : public Volume {
   void Add(const std::string& folder, Item item) { folders_[UpperCase(folder)].push_back(item); }
   void AddDrive(char drive, std::string folder) { drives_[drive] = std::move(folder); }
   int lists = 0;
+  int lookups = 0;
   std::vector<std::string> moves;
 
   std::optional<Entry> Lookup(const std::string& folder, std::string_view name) override {
+    ++lookups;
     for (const Item& item : Items(folder)) {
       if (UpperCase(item.name) == UpperCase(name) ||
           (!item.shortName.empty() && item.shortName == UpperCase(name))) {
@@ -171,6 +173,60 @@ TEST_P(DriveViewTest, DosNamesResolveToRealPaths) {
   DriveView::Resolved folder;
   ASSERT_EQ(view->Resolve("Z:\\GAMES\\MAPS\\", &folder), HostError::kNone);
   EXPECT_TRUE(folder.isFolder);
+}
+
+// Each lookup and listing is a call into the file system (under Wine a trip
+// to its server): a DOS name asks only for the components that the working
+// directory does not hold already, and a folder is listed at most once for one
+// name.
+TEST_P(DriveViewTest, ResolvingLooksUpOnlyWhatTheWorkingDirectoryDoesNotHold) {
+  struct Case {
+    std::string dosName;
+    int lookups;
+  };
+  const Case cases[] = {
+      {"Z:\\GAMES\\MAPS\\QEYNOS.TXT", 1},
+      {"z:\\games\\maps\\qeynos.txt", 1},
+      {"Z:\\GAMES\\MAPS\\", 0},
+      {"Z:\\GAMES\\MAPS\\FOREST~1.TXT", 2},   // not by its long name: the table's, checked
+      {"Z:\\GAMES\\LOGS\\EQ2LOG~1.TXT", 3},   // LOGS, the alias, the long name
+      {"Z:\\\\SERVER\\SHARE\\LOGS\\EQ2LOG~1.TXT", 3},
+  };
+  for (const Case& c : cases) {
+    volume.lookups = 0;
+    DriveView::Resolved resolved;
+    ASSERT_EQ(view->Resolve(c.dosName, &resolved), HostError::kNone) << c.dosName;
+    EXPECT_TRUE(resolved.exists) << c.dosName;
+    EXPECT_EQ(volume.lookups, c.lookups) << c.dosName;
+  }
+}
+
+TEST_P(DriveViewTest, AFolderIsListedOnceForANameAndSeesWhatOthersChanged) {
+  const std::string maps = "Z:\\Games\\Maps";
+  const auto lists = [&](const std::string& dosName, bool exists) {
+    volume.lists = 0;
+    DriveView::Resolved resolved;
+    EXPECT_EQ(view->Resolve(dosName, &resolved), HostError::kNone) << dosName;
+    EXPECT_EQ(resolved.exists, exists) << dosName;
+    return volume.lists;
+  };
+  const std::string staging = "Z:\\GAMES\\MAPS\\CARTRIXQ.TMP";
+  EXPECT_EQ(lists(staging, false), 1);  // the first listing
+  EXPECT_EQ(lists(staging, false), 1);  // a fresh one: another program may have made it
+  view->Added(maps);
+  EXPECT_EQ(lists(staging, false), 1);  // the run's own change: brought up to date once
+  EXPECT_EQ(lists("Z:\\GAMES\\MAPS\\QEYNOS.TXT", true), 0);
+
+  // Another program makes a file and takes it away again between two names;
+  // the next alias is the new file's as long as it is there.
+  volume.Add(maps, {"Forest Ruins 5.txt", false, ""});
+  EXPECT_EQ(lists("Z:\\GAMES\\MAPS\\FOREST~2.TXT", true), 1);
+  EXPECT_EQ(view->ShortPath("Forest Ruins 5.txt"), "Z:\\GAMES\\MAPS\\FOREST~2.TXT");
+  volume.Add("Z:\\Games\\logs", {"old", true, ""});
+  ASSERT_TRUE(volume.MoveNoReplace(maps + "\\Forest Ruins 5.txt", "Z:\\Games\\logs\\old\\x.txt"));
+  EXPECT_EQ(lists("Z:\\GAMES\\MAPS\\FOREST~2.TXT", false), 1);
+  EXPECT_EQ(view->ShortPath("Forest Ruins 5.txt"), std::nullopt);
+  EXPECT_EQ(view->ShortPath("Forest Ruins 4.txt"), "Z:\\GAMES\\MAPS\\FOREST~1.TXT");
 }
 
 TEST_P(DriveViewTest, RenameNeverTakesANameInUse) {
