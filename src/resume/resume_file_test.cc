@@ -17,7 +17,7 @@ namespace {
 std::string RandomName(std::mt19937& random) {
   std::string name;
   for (std::size_t n = random() % 12; n > 0; --n) name += static_cast<char>(random() % 256);
-  if (random() % 5 == 0) name = "%";
+  if (random() % 5 == 0) name.assign(1, '%');
   return name;
 }
 
