@@ -1,20 +1,20 @@
 // The real binary on a small tmpfs that fills up while it writes the staging
 // file, or while it appends to a short or a long zone file: the run reports
 // the full disk and every file holds whole records; once space is freed, the
-// next run appends whole records after them. Needs the right to mount (root);
-// skips itself where it has not.
-#include <fcntl.h>
+// next run appends whole records after them; and two fresh small disks are
+// two folders to the folder lock. Needs the right to mount (root); skips
+// itself where it has not.
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "run_cartrix.h"
 #include "whole_records.h"
@@ -48,26 +48,6 @@ std::string LogOf(std::string_view zone, std::size_t bytes) {
   return log;
 }
 
-// One small disk at a time among all the test processes: every tmpfs root
-// has the same file ID, and under Wine the same volume serial number too, so
-// cartrix.exe runs on two such disks at once would take the same folder
-// mutex and keep each other out (failure 70). The turn is an exclusive lock
-// on this test's source file, held until the disk is unmounted.
-class DiskTurn {
- public:
-  DiskTurn() : fd_(::open(CARTRIX_SOURCE_DIR "/tests/small_disk_test.cc", O_RDONLY)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~DiskTurn() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  DiskTurn(const DiskTurn&) = delete;
-  DiskTurn& operator=(const DiskTurn&) = delete;
-
- private:
-  int fd_;
-};
-
 // A tmpfs of 64 KiB mounted on a folder, unmounted again at the end.
 class SmallDisk {
  public:
@@ -89,7 +69,6 @@ class SmallDisk {
   }
 
  private:
-  DiskTurn turn_;  // taken first, given back after the unmount
   fs::path dir_;
   bool mounted_ = false;
   std::string why_;
@@ -216,6 +195,40 @@ TEST(SmallDiskTest, WithNewARefusedCommitIsTakenBackAndFiledAgain) {
         files.count(zoneFile) != 0 ? files.at(zoneFile) : ReadBytes(scratch.run() / "QEYNOS.TXT");
     EXPECT_EQ(filed, expected) << Visible(filed.substr(0, 300));
   }
+}
+
+// Two fresh small disks are two folders, although their roots may look alike
+// (the same inode, no volume serial number under Wine): a run on one goes on
+// while a following run holds the other.
+TEST(SmallDiskTest, RunsOnTwoFreshDisksGoOnAtOnce) {
+  ScratchFolder one;
+  ScratchFolder two;
+  SmallDisk first(one.run());
+  if (!first.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << first.why();
+  SmallDisk second(two.run());
+  ASSERT_TRUE(second.mounted()) << second.why();
+  const std::string log = LogOf("Qeynos", 2000) + kPrefix + "You have entered Antonica.\r\n";
+  WriteBytes(one.outer() / "LOG.TXT", log);
+  WriteBytes(two.run() / kLog, log);
+  const fs::path status = one.run() / "CARTRIX.JSN";
+  {
+    BackgroundRun following(TestedProgram(), one.run(), {"--follow", "../Log.txt"});
+    // The live status is written once the run holds its folder.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(status) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fs::exists(status)) << following.OutputSoFar();
+    const RunResult beside = RunCartrix(two.run(), {std::string(kLog)});
+    EXPECT_EQ(DescribeEnd(beside), "exit status 0") << Visible(beside.out);
+    fs::remove(one.outer() / "LOG.TXT");  // ends the following run
+    const RunResult followed = following.Finish();
+    EXPECT_EQ(DescribeEnd(followed), "exit status 0") << Visible(followed.out);
+  }
+  const std::string filed = ReadBytes(two.run() / "QEYNOS.TXT");
+  EXPECT_TRUE(WholeRecords(filed)) << Visible(filed.substr(0, 300));
+  EXPECT_GT(filed.size(), 1000u);
+  EXPECT_EQ(ReadBytes(one.run() / "QEYNOS.TXT"), filed);
 }
 
 }  // namespace
