@@ -22,15 +22,8 @@
 #include <vector>
 
 #include "run_cartrix.h"
+#include "sanitized_build.h"
 #include "whole_records.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CARTRIX_TESTS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-#define CARTRIX_TESTS_SANITIZED 1
-#endif
-#endif
 
 namespace cartrix::tests {
 namespace {
@@ -188,11 +181,7 @@ TEST(KillTest, AKilledRunLeavesWholeRecordsInEveryFile) {
   ASSERT_EQ(whole.size(), 48u + 1u) << "one file for each zone and the staging file";
 
   // Kills spread over the whole run, a few runs at a time.
-#ifdef CARTRIX_TESTS_SANITIZED
-  constexpr int kKills = 24;  // each run takes several times as long
-#else
-  constexpr int kKills = 150;
-#endif
+  constexpr int kKills = kSanitizedBuild ? 24 : 150;
   std::atomic<int> next{0};
   std::atomic<int> killed{0};
   std::atomic<int> torn{0};

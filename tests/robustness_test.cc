@@ -27,15 +27,8 @@
 
 #include "output_check.h"
 #include "run_cartrix.h"
+#include "sanitized_build.h"
 #include "whole_records.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CARTRIX_TESTS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-#define CARTRIX_TESTS_SANITIZED 1
-#endif
-#endif
 
 namespace cartrix::tests {
 namespace {
@@ -50,11 +43,7 @@ constexpr std::string_view kLog = "eq2log_Bob.txt";
 // failure (with CARTRIX_KEEP_TEST_DIRS its folder stays).
 int RunCount() {
   if (const char* runs = std::getenv("CARTRIX_ROBUSTNESS_RUNS")) return std::atoi(runs);
-#ifdef CARTRIX_TESTS_SANITIZED
-  return 1500;
-#else
-  return 3000;
-#endif
+  return kSanitizedBuild ? 1500 : 3000;
 }
 
 std::chrono::seconds TimeLimit() {
@@ -461,11 +450,7 @@ int GrowingLogCount() {
   // Under another build's runner (cartrix.exe under Wine) every start costs
   // far more; a few logs still show that the modes agree there.
   if (!TestsPosixBuild()) return 12;
-#ifdef CARTRIX_TESTS_SANITIZED
-  return 120;
-#else
-  return 300;
-#endif
+  return kSanitizedBuild ? 120 : 300;
 }
 
 // The log ending with a whole line: a CR LF right after an LF belongs to the
