@@ -16,6 +16,7 @@
 #include "driver/run_driver.h"
 #include "host/windows/control_events.h"
 #include "host/windows/testing/fake_console.h"
+#include "host/windows/testing/test_folder.h"
 #include "host/windows/windows_platform.h"
 
 namespace cartrix::host {
@@ -35,36 +36,14 @@ void WriteFile(const std::wstring& path, const std::string& bytes) {
 
 class FollowStopTest : public testing::TestWithParam<DWORD> {
  protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
-    folder_ = std::wstring(temp) + L"cxfollow" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-              std::to_wstring(GetParam());
-    ASSERT_TRUE(::CreateDirectoryW(folder_.c_str(), nullptr));
-    wchar_t previous[MAX_PATH];
-    ::GetCurrentDirectoryW(MAX_PATH, previous);
-    previous_ = previous;
-    ASSERT_TRUE(::SetCurrentDirectoryW(folder_.c_str()));
-  }
-  void TearDown() override {
-    ::SetCurrentDirectoryW(previous_.c_str());
-    WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW((folder_ + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        ::DeleteFileW((folder_ + L"\\" + found.cFileName).c_str());
-      } while (::FindNextFileW(search, &found));
-      ::FindClose(search);
-    }
-    ::RemoveDirectoryW(folder_.c_str());
-  }
+  void SetUp() override { ASSERT_TRUE(folder_.Enter(L"cxfollow", static_cast<int>(GetParam()))); }
+  void TearDown() override { folder_.Leave(); }
 
-  std::wstring folder_;
-  std::wstring previous_;
+  TestFolder folder_;
 };
 
 TEST_P(FollowStopTest, FilesThePendingRecordsAndEndsWithZero) {
-  WriteFile(folder_ + L"\\LOG.TXT",
+  WriteFile(folder_.path() + L"\\LOG.TXT",
             kPrefix + "You have entered Antonica.\r\n" + kPrefix + "You say, \"BEGIN PATH\"\r\n" +
                 kPrefix + "Your location is 1.00, 2.00, 3.00.  Your orientation is 1\r\n" +
                 kPrefix + "Your location is 4.00, 5.00, 6.00.  Your orientation is 1\r\n");
@@ -78,7 +57,7 @@ TEST_P(FollowStopTest, FilesThePendingRecordsAndEndsWithZero) {
   // Once the live status is there, the run follows; then the event, and
   // another right after it, which changes nothing.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (::GetFileAttributesW((folder_ + L"\\CARTRIX.JSN").c_str()) == INVALID_FILE_ATTRIBUTES &&
+  while (::GetFileAttributesW((folder_.path() + L"\\CARTRIX.JSN").c_str()) == INVALID_FILE_ATTRIBUTES &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -89,8 +68,8 @@ TEST_P(FollowStopTest, FilesThePendingRecordsAndEndsWithZero) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(console.output, "Stopped following; every whole line of the log is filed.\r\n");
   EXPECT_EQ(console.inputsTaken, 0);
-  EXPECT_EQ(Contents(folder_ + L"\\ANTONICA.TXT"), "L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\n");
-  EXPECT_NE(Contents(folder_ + L"\\CARTRIX.JSN").find("\"following\":false"), std::string::npos);
+  EXPECT_EQ(Contents(folder_.path() + L"\\ANTONICA.TXT"), "L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\n");
+  EXPECT_NE(Contents(folder_.path() + L"\\CARTRIX.JSN").find("\"following\":false"), std::string::npos);
   ControlEvents::Take();
 }
 

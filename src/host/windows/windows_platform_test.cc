@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/windows/testing/fake_console.h"
+#include "host/windows/testing/test_folder.h"
 #include "host/windows/wide.h"
 
 namespace cartrix::host {
@@ -21,35 +22,18 @@ namespace {
 class WindowsPlatformTest : public testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
-    folder_ = std::wstring(temp) + L"cxtest" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-              std::to_wstring(++count_);
-    ASSERT_TRUE(::CreateDirectoryW(folder_.c_str(), nullptr));
-    wchar_t previous[MAX_PATH];
-    ::GetCurrentDirectoryW(MAX_PATH, previous);
-    previous_ = previous;
-    ASSERT_TRUE(::SetCurrentDirectoryW(folder_.c_str()));
+    ASSERT_TRUE(folder_.Enter(L"cxtest", ++count_));
     const wchar_t* argv[] = {L"cartrix.exe", L"C:\\Users\\Zo\u00EB\\eq2log_Bob.txt", L"x"};
     platform = std::make_unique<WindowsPlatform>(3, argv, &console);
   }
   void TearDown() override {
     platform.reset();
-    ::SetCurrentDirectoryW(previous_.c_str());
-    WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW((folder_ + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        ::DeleteFileW((folder_ + L"\\" + found.cFileName).c_str());
-      } while (::FindNextFileW(search, &found));
-      ::FindClose(search);
-    }
-    ::RemoveDirectoryW(folder_.c_str());
+    folder_.Leave();
   }
 
   // Makes a file of the given UTF-16 name and bytes in the folder.
   void MakeFile(const std::wstring& name, std::string_view bytes) {
-    const HANDLE file = ::CreateFileW((folder_ + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+    const HANDLE file = ::CreateFileW((folder_.path() + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD done;
@@ -57,7 +41,7 @@ class WindowsPlatformTest : public testing::Test {
     ::CloseHandle(file);
   }
   bool Exists(const std::wstring& name) {
-    return ::GetFileAttributesW((folder_ + L"\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW((folder_.path() + L"\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
   // The DOS name of an entry of the folder.
   std::string Dos(std::string_view leaf) {
@@ -76,10 +60,9 @@ class WindowsPlatformTest : public testing::Test {
 
   FakeConsole console;
   std::unique_ptr<WindowsPlatform> platform;
-  std::wstring folder_;
+  TestFolder folder_;
 
  private:
-  std::wstring previous_;
   static inline int count_ = 0;
 };
 
@@ -147,7 +130,7 @@ TEST_F(WindowsPlatformTest, AliasesAreTheViewsOwnAndNeverReachTheSystem) {
 
 TEST_F(WindowsPlatformTest, ALogTheGameHoldsOpenForWritingCanBeRead) {
   MakeFile(L"eq2log_Bob.txt", "A\r\n");
-  const HANDLE game = ::CreateFileW((folder_ + L"\\eq2log_Bob.txt").c_str(), FILE_APPEND_DATA,
+  const HANDLE game = ::CreateFileW((folder_.path() + L"\\eq2log_Bob.txt").c_str(), FILE_APPEND_DATA,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(game, INVALID_HANDLE_VALUE);
@@ -157,7 +140,7 @@ TEST_F(WindowsPlatformTest, ALogTheGameHoldsOpenForWritingCanBeRead) {
   EXPECT_EQ(ReadAll(handle), "A\r\n");
   platform->Close(handle);
   // A file another program holds without sharing is a sharing violation.
-  const HANDLE locked = ::CreateFileW((folder_ + L"\\LOCKED.TXT").c_str(), GENERIC_WRITE, 0,
+  const HANDLE locked = ::CreateFileW((folder_.path() + L"\\LOCKED.TXT").c_str(), GENERIC_WRITE, 0,
                                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
   EXPECT_EQ(platform->Open(Dos("LOCKED.TXT"), Access::kReadWrite, &handle),
@@ -322,7 +305,7 @@ TEST_F(WindowsPlatformTest, RenameReplacingReplacesAndWaitsForAHolderToLetGo) {
 
   // A holder that opened the file without letting others delete it.
   const auto hold = [&](const std::wstring& name) {
-    return ::CreateFileW((folder_ + L"\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    return ::CreateFileW((folder_.path() + L"\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   };
   using Clock = std::chrono::steady_clock;
