@@ -4,7 +4,8 @@
 // ones, the live status shows each location as it comes, a line without its
 // line end waits, a second run in the folder is refused, and the run ends
 // with status 0 when it is stopped (SIGINT) or the log is deleted or replaced,
-// leaving the zone files that one plain run over the final log makes.
+// leaving the zone files that one plain run over the final log makes; a
+// failure that ends it leaves the live status saying so too.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -228,6 +229,34 @@ INSTANTIATE_TEST_SUITE_P(Endings, FollowTest,
                          [](const testing::TestParamInfo<FollowCase>& info) {
                            return info.param.name;
                          });
+
+// A failure that ends following (here the zone's name cannot be a file name,
+// found as its records are filed at the next zone line) ends the run with its
+// report, and the live status says that the run no longer follows.
+TEST(FollowFailure, LeavesTheStatusSayingItNoLongerFollows) {
+  const ScratchFolder scratch;
+  const fs::path log = scratch.outer() / "LOG.TXT";
+  const fs::path maps = scratch.run();
+  const fs::path status = maps / kStatus;
+  WriteBytes(log, Line(0, "You have entered Ruins/Keep.") + Line(1, "You say, \"BEGIN PATH\"") +
+                      Location(2, "1.00, 2.00, 3.00", "1.00") +
+                      Location(3, "4.00, 5.00, 6.00", "2.00"));
+  BackgroundRun run(TestedProgram(), maps, {"--follow", "../log.txt"});
+  ASSERT_TRUE(WaitFor([&] { return BytesOf(status).ends_with(LastLocation("4,6,5", 3, "2.00")); }))
+      << BytesOf(status) << run.OutputSoFar();
+  const std::string shown = BytesOf(status);
+  EXPECT_NE(shown.find("\"following\":true"), std::string::npos) << shown;
+  Append(log, Line(4, "You have entered Antonica."));
+  const RunResult result = run.Finish();
+  EXPECT_EQ(DescribeEnd(result), "exit status 64") << Visible(result.out);
+  EXPECT_TRUE(result.out.starts_with("\r\nBad file name in line No line number in module CARTRIX  "
+                                     "at address "))
+      << Visible(result.out);
+  EXPECT_EQ(result.out.find("\r\n", 2), result.out.size() - 2) << Visible(result.out);
+  const std::string last = BytesOf(status);
+  EXPECT_NE(last.find(",\"following\":false,"), std::string::npos) << last;
+  EXPECT_GT(Sequence(last), Sequence(shown));
+}
 
 }  // namespace
 }  // namespace cartrix::tests

@@ -1,6 +1,8 @@
 // The follow loop: batches, updates, waits and looks.
 #include "follow/follow_loop.h"
 
+#include <new>
+
 #include "host/ending/run_ending.h"
 #include "host/text.h"
 
@@ -42,7 +44,22 @@ FollowEnd FollowLoop::Follow(FollowedInput& input) {
 
 void FollowLoop::LastUpdate() { Update(false, 0); }
 
+void FollowLoop::LeaveLastUpdate() {
+  if (sequence_ == 0) return;
+  try {
+    run_.host.lastWrite = [status = status_, text = StatusText(false, 0)]() mutable {
+      status.TryReplace(text);
+    };
+  } catch (const std::bad_alloc&) {
+    // Without memory for it, the last status stays as it is.
+  }
+}
+
 void FollowLoop::Update(bool following, std::uint64_t stagingBytes) {
+  status_.Replace(StatusText(following, stagingBytes));
+}
+
+std::string FollowLoop::StatusText(bool following, std::uint64_t stagingBytes) {
   const std::string& zone = run_.zone.currentZone;
   if (sequence_ == 0 || zone != shownZone_) {
     shownZone_ = zone;
@@ -59,7 +76,7 @@ void FollowLoop::Update(bool following, std::uint64_t stagingBytes) {
   status.drawing = run_.draw.mode;
   status.colour = run_.draw.colour;
   status.trail = &trail_;
-  status_.Replace(LiveStatusText(status));
+  return LiveStatusText(status);
 }
 
 }  // namespace cartrix::follow

@@ -3,6 +3,7 @@
 // host and the live status replaced; at the end of what is there the loop
 // waits a quarter of a second and looks again, until a stop comes in (a
 // break, held while following), the log is gone or replaced, or it shrinks.
+// However following ends, a failure too, the last status says so.
 #pragma once
 
 #include <chrono>
@@ -57,9 +58,15 @@ class FollowLoop {
   // The last update of the live status, once the end's commit is done:
   // "following" false, nothing left in the staging file.
   void LastUpdate();
+  // When a failure ends following: the run's ending puts the last update in
+  // place once it has closed every channel, as far as the host lets it, so
+  // that no status is left saying the run still follows. Nothing when this
+  // run has shown no status yet.
+  void LeaveLastUpdate();
 
  private:
   void Update(bool following, std::uint64_t stagingBytes);
+  std::string StatusText(bool following, std::uint64_t stagingBytes);
 
   run::RunState& run_;
   std::string logName_;

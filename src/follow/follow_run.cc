@@ -44,13 +44,19 @@ int FollowLog(run::RunState& run, std::span<const resume::LineHandler> handlers,
   // Breaks are held from here on: one that comes while the run gets ready,
   // or while the end files the pending records, changes nothing.
   FollowLoop loop(run, logName);
-  // A follower's run is made ready even when the log has nothing new yet.
-  resumed.Start(resume::ResumedRun::Until::kStopped);
-  ResumedInput input(resumed);
-  const FollowEnd end = loop.Follow(input);
-  resumed.Finish();
-  run.host.files.CloseAll();
-  loop.LastUpdate();
+  FollowEnd end = FollowEnd::kStopped;
+  try {
+    // A follower's run is made ready even when the log has nothing new yet.
+    resumed.Start(resume::ResumedRun::Until::kStopped);
+    ResumedInput input(resumed);
+    end = loop.Follow(input);
+    resumed.Finish();
+    run.host.files.CloseAll();
+    loop.LastUpdate();
+  } catch (...) {
+    loop.LeaveLastUpdate();
+    throw;
+  }
   switch (end) {
     case FollowEnd::kStopped:
       run.host.console.PrintLine(kStoppedLine);

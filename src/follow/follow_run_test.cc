@@ -1,12 +1,14 @@
 // Whole follow runs on the fake host, the log growing at each wait: a stop
 // files what is pending and ends with 0 and one line, also when more breaks
-// come while it files them; a log that shrinks ends with 1; and however the
-// log was cut while it grew, and wherever follow runs were stopped or killed
-// and started again, the zone files are those of one plain run over the
-// final log.
+// come while it files them; a log that shrinks ends with 1; a failure ends
+// with its report as ever and leaves the live status saying the run no
+// longer follows; and however the log was cut while it grew, and wherever
+// follow runs were stopped or killed and started again, the zone files are
+// those of one plain run over the final log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -110,6 +112,8 @@ TEST(FollowRun, ALogThatShrinksEndsWithOneAfterFilingWhatIsPending) {
   EXPECT_EQ(driver::RunCartrix(fake), 1);
   EXPECT_EQ(fake.output, std::string(kShrunkLine) + "\r\n");
   EXPECT_EQ(fake.Contents("C:\\WORK\\ANTONICA.TXT"), kRecord);
+  EXPECT_NE(fake.Contents("C:\\WORK\\CARTRIX.JSN").find("\"following\":false"),
+            std::string::npos);
 }
 
 TEST(FollowRun, ADeletedLogEndsWithZero) {
@@ -152,6 +156,108 @@ TEST(FollowRun, ALogWithNothingNewIsFollowedFromItsPlace) {
   EXPECT_EQ(fake.Contents("C:\\WORK\\ANTONICA.TXT"),
             kRecord + "P  4,  6,  5, 128, 127, 129, 1, Gate\r\nL  4,  6,  5,  7,  9,  8,  240,  160,  0\r\n");
 }
+
+// How a follow run is made to fail at its second wait, once it has shown
+// that it follows: what the log gains then, and what the host refuses.
+struct FailureCase {
+  const char* name;
+  std::string gained;
+  std::function<void(FakePlatform&)> refuse;
+  int status;
+  std::string output;  // the address of a report as "XXXX:XXXX"
+  bool statusWritten;  // whether the last update can still be written
+};
+
+// The output with the address of each failure report masked.
+std::string MaskAddresses(std::string output) {
+  static constexpr std::string_view kAt = " at address ";
+  for (std::size_t at = output.find(kAt); at != std::string::npos;
+       at = output.find(kAt, at + 1)) {
+    output.replace(at + kAt.size(), 9, "XXXX:XXXX");
+  }
+  return output;
+}
+
+// The number after "sequence": in a status text; 0 when there is none.
+long SequenceOf(const std::string& status) {
+  const std::size_t at = status.find("\"sequence\":");
+  return at == std::string::npos ? 0 : std::stol(status.substr(at + 11));
+}
+
+std::string Report(const std::string& text) {
+  return "\r\n" + text + " in line No line number in module CARTRIX  at address XXXX:XXXX\r\n";
+}
+
+const FailureCase kFailureCases[] = {
+    {"ALogThatCannotBeRead", Location(7, 8, 9),
+     [](FakePlatform& fake) { fake.Refuse(FakePlatform::Call::kRead, kLog, host::HostError::kIoError); },
+     57, Report("Device I/O error"), true},
+    {"AStagingWriteRefused", Location(7, 8, 9),
+     [](FakePlatform& fake) {
+       fake.Refuse(FakePlatform::Call::kWrite, "C:\\WORK\\CARTRIXQ.TMP",
+                   host::HostError::kAccessDenied);
+     },
+     75, Report("Path/File access error"), true},
+    {"AZoneFileRefusedAtTheCommit", Line("You have entered Qeynos."),
+     [](FakePlatform& fake) {
+       fake.Refuse(FakePlatform::Call::kCreate, "C:\\WORK\\ANTONICA.TXT",
+                   host::HostError::kAccessDenied);
+     },
+     75, Report("Path/File access error"), true},
+    {"ALongNameRefusedAtTheCommit", Line("You have entered Qeynos."),
+     [](FakePlatform& fake) { fake.refuseRenames = true; }, 1,
+     "ERROR! LFNRen Function did not complete successfully.\r\n", true},
+    {"ALineTooLong", Line(std::string(40000, 'x')), [](FakePlatform&) {}, 5,
+     Report("Illegal function call"), true},
+    {"TheStatusWriteRefusedOnce", Location(7, 8, 9),
+     [](FakePlatform& fake) {
+       fake.Refuse(FakePlatform::Call::kCreate, "C:\\WORK\\CARTRIXS.TMP",
+                   host::HostError::kAccessDenied);
+     },
+     75, Report("Path/File access error"), true},
+    // The disk is full: neither the records nor the status go out, and the
+    // report stays the only one.
+    {"AFullDisk", Location(7, 8, 9), [](FakePlatform& fake) { fake.diskRoom = 0; }, 61,
+     Report("Disk full"), false},
+};
+
+class FollowRunFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FollowRunFailure, LeavesTheStatusSayingItNoLongerFollowsAndItsReportAsItIs) {
+  const FailureCase& c = GetParam();
+  FakePlatform fake;
+  std::string log = kDrawing;
+  if (c.name == std::string_view("ALongNameRefusedAtTheCommit")) {
+    log = Line("You have entered Forest Ruins.") + Line("You say, \"BEGIN PATH\"") +
+          Location(1, 2, 3) + Location(4, 5, 6);
+  }
+  SetUpFollow(fake, log);
+  std::string shown;
+  fake.onWait = [&] {
+    if (fake.calls.waits != 2) return;
+    shown = fake.Contents("C:\\WORK\\CARTRIX.JSN");
+    fake.SetFile(kLog, log + c.gained);
+    c.refuse(fake);
+  };
+  EXPECT_EQ(driver::RunCartrix(fake), c.status);
+  EXPECT_EQ(MaskAddresses(fake.output), c.output);
+  ASSERT_NE(shown.find("\"following\":true"), std::string::npos) << shown;
+  const std::string last = fake.Contents("C:\\WORK\\CARTRIX.JSN");
+  if (c.statusWritten) {
+    EXPECT_NE(last.find(",\"following\":false,"), std::string::npos) << last;
+    EXPECT_NE(last.find(",\"stagingBytes\":0,"), std::string::npos) << last;
+    EXPECT_GT(SequenceOf(last), SequenceOf(shown));
+  } else {
+    EXPECT_EQ(last, shown);
+  }
+  EXPECT_EQ(fake.OpenHandleCount(), 0u);
+  EXPECT_FALSE(fake.folderHeld);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FollowRunFailure, testing::ValuesIn(kFailureCases),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                           return info.param.name;
+                         });
 
 // Logs of a few zones, each with drawings, labels and notices, in CR LF, a
 // few lines ended by a CR alone, NULs in lines and now and then a 1Ah byte

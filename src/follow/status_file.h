@@ -22,6 +22,9 @@ class StatusFile {
   // rename that the host refuses (another program holds the status file)
   // leaves the last status in place; the next update tries again.
   void Replace(std::string_view object);
+  // The same as far as the host lets it, raising nothing: after a failure
+  // the last status stays in place and the channel is closed.
+  void TryReplace(std::string_view object);
 
  private:
   host::Host& host_;

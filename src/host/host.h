@@ -2,6 +2,8 @@
 // channels and the console.
 #pragma once
 
+#include <functional>
+
 #include "host/ending/console.h"
 #include "host/files/text_file.h"
 #include "host/platform.h"
@@ -20,6 +22,10 @@ struct Host {
   // stops where it can stop cleanly. Later ones are ignored.
   bool holdBreaks = false;
   int heldBreak = 0;
+  // What the ending sequence does last before it lets the folder go, every
+  // channel closed by then: a run that fails while it follows its log puts
+  // its last live status in place this way. It raises nothing.
+  std::function<void()> lastWrite;
 };
 
 }  // namespace cartrix::host

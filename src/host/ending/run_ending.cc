@@ -19,8 +19,8 @@ void ShowKeyPrompt(Host& host) {
 
 // Closes every channel; a failure while closing is reported and the rest are
 // closed still. The first failure of the run decides the exit status. The
-// working folder is let go once nothing is open there, before the key prompt
-// waits.
+// working folder is let go once nothing is open there and the run's last
+// write is done, before the key prompt waits.
 int EndingSequence(Host& host, Reason reason, int status) {
   for (;;) {
     try {
@@ -33,6 +33,11 @@ int EndingSequence(Host& host, Reason reason, int status) {
         status = failure.number;
       }
     }
+  }
+  if (host.lastWrite) {
+    const std::function<void()> write = std::move(host.lastWrite);
+    host.lastWrite = nullptr;
+    write();
   }
   ReleaseWorkingFolder(host);
   if (reason != Reason::kNormal && host.console.inputIsConsole() &&
