@@ -1,6 +1,6 @@
 // The server on Boost.Beast over Boost.Asio: one thread accepts and waits for
 // stop signals, each connection is served on a thread of its own with
-// blocking reads and writes.
+// blocking reads and writes, and keeps what it shares with the server.
 #include "http_server.h"
 
 #include <atomic>
@@ -271,16 +271,25 @@ class Connection final : public Responder {
   bool failed_ = false;
 };
 
+// What the connections share with the server. Each connection holds it: one
+// still at work when the server is destroyed serves on until its client
+// leaves, and the last one to end frees it.
+struct Shared {
+  explicit Shared(Handler handler) : handler(std::move(handler)) {}
+  Handler handler;
+  std::uint16_t port = 0;
+  std::atomic<std::size_t> connections{0};
+};
+
 }  // namespace
 
 struct HttpServer::State {
-  explicit State(Handler handler) : handler(std::move(handler)), acceptor(context), signals(context) {}
-  Handler handler;
+  explicit State(Handler handler)
+      : shared(std::make_shared<Shared>(std::move(handler))), acceptor(context), signals(context) {}
+  std::shared_ptr<Shared> shared;
   net::io_context context;
   tcp::acceptor acceptor;
   net::signal_set signals;
-  std::uint16_t port = 0;
-  std::atomic<std::size_t> connections{0};
 
   // Each connection's socket belongs to an I/O context of its own, which its
   // thread holds: a connection still at work when the server's context ends
@@ -293,17 +302,17 @@ struct HttpServer::State {
         if (error != net::error::operation_aborted) Accept();
         return;
       }
-      if (connections.load() >= kMostConnections) {
+      if (shared->connections.load() >= kMostConnections) {
         socket.close(error);
       } else {
-        ++connections;
-        std::thread([this, own, socket = std::move(socket)]() mutable {
+        ++shared->connections;
+        std::thread([shared = shared, own, socket = std::move(socket)]() mutable {
           {
-            Connection connection(std::move(socket), port);
-            connection.Serve(handler);
+            Connection connection(std::move(socket), shared->port);
+            connection.Serve(shared->handler);
             connection.Close();
           }
-          --connections;
+          --shared->connections;
         }).detach();
       }
       Accept();
@@ -350,11 +359,11 @@ bool HttpServer::Listen(std::uint16_t port, std::string& error) {
                   : "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + code.message();
     return false;
   }
-  state_->port = acceptor.local_endpoint().port();
+  state_->shared->port = acceptor.local_endpoint().port();
   return true;
 }
 
-std::uint16_t HttpServer::Port() const { return state_->port; }
+std::uint16_t HttpServer::Port() const { return state_->shared->port; }
 
 void HttpServer::Run() {
   State& state = *state_;

@@ -49,7 +49,8 @@ class HttpServer {
 
   // Serves until stop is called (from any thread) or a stop signal comes
   // (Ctrl-C, SIGTERM, SIGHUP; Ctrl-Break and closing the console on
-  // Windows).
+  // Windows). Then it accepts no more connections; those that are open go
+  // on, also once the server is destroyed, until their clients leave.
   void Run();
   void Stop();
 

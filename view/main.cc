@@ -114,8 +114,9 @@ int Run(const std::vector<std::string>& args) {
     child->Stop();
     watcher.join();
   }
-  // Ended here, with the server still whole: connection threads may still be
-  // running on it.
+  // Ended here at once: connection threads may still be at work (on what they
+  // share with the server, which they keep), and an ordinary exit would
+  // destroy the libraries' static objects under them.
   End(child ? childStatus : kStatusServed);
 }
 
