@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "mapfile/long_option.h"
 #include "mapfile/number_text.h"
 
 namespace cartrix::svg {
@@ -178,34 +179,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
       continue;
     }
-    const std::size_t equals = arg.find('=');
-    const std::string name =
-        arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     static constexpr std::string_view kValued[] = {"output",     "height", "size",      "eq2",
                                                    "levels",     "image",  "dds",       "font",
                                                    "background", "pack",   "output-dir"};
     static constexpr std::string_view kFlags[] = {"help",   "version",   "all",    "force",
                                                   "strict", "no-labels", "flip-x", "flip-y"};
-    const bool takesValue =
-        std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
-    if (!takesValue && std::find(std::begin(kFlags), std::end(kFlags), name) == std::end(kFlags)) {
-      error = "unknown option '--" + name + "'";
-      continue;
-    }
-    std::optional<std::string> value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (takesValue && i + 1 < args.size()) {
-      value = args[++i];
-    }
-    if (takesValue && !value) {
-      error = "option '--" + name + "' wants a value";
-      continue;
-    }
-    if (!takesValue && value) {
-      error = "option '--" + name + "' takes no value";
-      continue;
-    }
+    mapfile::LongOption option;
+    error = mapfile::ReadLongOption(args, i, kValued, kFlags, option);
+    if (!error.empty()) continue;
+    const std::string& name = option.name;
+    const std::optional<std::string>& value = option.value;
     if (IsGameMapOption(name)) {
       error = ParseGameMapOption(name, *value, gameMap, given);
     } else if (name == "output") {

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "mapfile/long_option.h"
+
 namespace cartrix::view {
 
 const char kHelpText[] =
@@ -59,22 +61,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       error = "unknown option '" + arg.substr(0, 2) + "'";
       continue;
     }
-    const std::size_t equals = arg.find('=');
-    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const bool takesValue = name == "port" || name == "follow";
-    if (!takesValue && name != "help" && name != "version" && name != "no-open") {
-      error = "unknown option '--" + name + "'";
-      continue;
-    }
-    std::optional<std::string> value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (takesValue && i + 1 < args.size()) {
-      value = args[++i];
-    }
-    if (takesValue != value.has_value()) {
-      error = "option '--" + name + (takesValue ? "' wants a value" : "' takes no value");
-    } else if (name == "port") {
+    static constexpr std::string_view kValued[] = {"port", "follow"};
+    static constexpr std::string_view kFlags[] = {"help", "version", "no-open"};
+    mapfile::LongOption option;
+    error = mapfile::ReadLongOption(args, i, kValued, kFlags, option);
+    if (!error.empty()) continue;
+    const std::string& name = option.name;
+    const std::optional<std::string>& value = option.value;
+    if (name == "port") {
       if (!ReadPort(*value, options.port)) {
         error = "--port wants a port number from 0 to 65535, not '" + *value + "'";
       }
