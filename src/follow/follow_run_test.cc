@@ -161,6 +161,7 @@ TEST(FollowRun, ALogWithNothingNewIsFollowedFromItsPlace) {
 // that it follows: what the log gains then, and what the host refuses.
 struct FailureCase {
   const char* name;
+  std::string log;  // what the log holds at the start
   std::string gained;
   std::function<void(FakePlatform&)> refuse;
   int status;
@@ -188,28 +189,35 @@ std::string Report(const std::string& text) {
   return "\r\n" + text + " in line No line number in module CARTRIX  at address XXXX:XXXX\r\n";
 }
 
+// A drawing in a zone whose file gets its long name by a rename.
+const std::string kLongZoneDrawing = Line("You have entered Forest Ruins.") +
+                                     Line("You say, \"BEGIN PATH\"") + Location(1, 2, 3) +
+                                     Location(4, 5, 6);
+
 const FailureCase kFailureCases[] = {
-    {"ALogThatCannotBeRead", Location(7, 8, 9),
-     [](FakePlatform& fake) { fake.Refuse(FakePlatform::Call::kRead, kLog, host::HostError::kIoError); },
+    {"ALogThatCannotBeRead", kDrawing, Location(7, 8, 9),
+     [](FakePlatform& fake) {
+       fake.Refuse(FakePlatform::Call::kRead, kLog, host::HostError::kIoError);
+     },
      57, Report("Device I/O error"), true},
-    {"AStagingWriteRefused", Location(7, 8, 9),
+    {"AStagingWriteRefused", kDrawing, Location(7, 8, 9),
      [](FakePlatform& fake) {
        fake.Refuse(FakePlatform::Call::kWrite, "C:\\WORK\\CARTRIXQ.TMP",
                    host::HostError::kAccessDenied);
      },
      75, Report("Path/File access error"), true},
-    {"AZoneFileRefusedAtTheCommit", Line("You have entered Qeynos."),
+    {"AZoneFileRefusedAtTheCommit", kDrawing, Line("You have entered Qeynos."),
      [](FakePlatform& fake) {
        fake.Refuse(FakePlatform::Call::kCreate, "C:\\WORK\\ANTONICA.TXT",
                    host::HostError::kAccessDenied);
      },
      75, Report("Path/File access error"), true},
-    {"ALongNameRefusedAtTheCommit", Line("You have entered Qeynos."),
+    {"ALongNameRefusedAtTheCommit", kLongZoneDrawing, Line("You have entered Qeynos."),
      [](FakePlatform& fake) { fake.refuseRenames = true; }, 1,
      "ERROR! LFNRen Function did not complete successfully.\r\n", true},
-    {"ALineTooLong", Line(std::string(40000, 'x')), [](FakePlatform&) {}, 5,
+    {"ALineTooLong", kDrawing, Line(std::string(40000, 'x')), [](FakePlatform&) {}, 5,
      Report("Illegal function call"), true},
-    {"TheStatusWriteRefusedOnce", Location(7, 8, 9),
+    {"TheStatusWriteRefusedOnce", kDrawing, Location(7, 8, 9),
      [](FakePlatform& fake) {
        fake.Refuse(FakePlatform::Call::kCreate, "C:\\WORK\\CARTRIXS.TMP",
                    host::HostError::kAccessDenied);
@@ -217,7 +225,7 @@ const FailureCase kFailureCases[] = {
      75, Report("Path/File access error"), true},
     // The disk is full: neither the records nor the status go out, and the
     // report stays the only one.
-    {"AFullDisk", Location(7, 8, 9), [](FakePlatform& fake) { fake.diskRoom = 0; }, 61,
+    {"AFullDisk", kDrawing, Location(7, 8, 9), [](FakePlatform& fake) { fake.diskRoom = 0; }, 61,
      Report("Disk full"), false},
 };
 
@@ -226,17 +234,12 @@ class FollowRunFailure : public testing::TestWithParam<FailureCase> {};
 TEST_P(FollowRunFailure, LeavesTheStatusSayingItNoLongerFollowsAndItsReportAsItIs) {
   const FailureCase& c = GetParam();
   FakePlatform fake;
-  std::string log = kDrawing;
-  if (c.name == std::string_view("ALongNameRefusedAtTheCommit")) {
-    log = Line("You have entered Forest Ruins.") + Line("You say, \"BEGIN PATH\"") +
-          Location(1, 2, 3) + Location(4, 5, 6);
-  }
-  SetUpFollow(fake, log);
+  SetUpFollow(fake, c.log);
   std::string shown;
   fake.onWait = [&] {
     if (fake.calls.waits != 2) return;
     shown = fake.Contents("C:\\WORK\\CARTRIX.JSN");
-    fake.SetFile(kLog, log + c.gained);
+    fake.SetFile(kLog, c.log + c.gained);
     c.refuse(fake);
   };
   EXPECT_EQ(driver::RunCartrix(fake), c.status);
