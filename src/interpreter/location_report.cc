@@ -1,8 +1,12 @@
 // The location handler: three numbers cut out of the report, rounded to whole
-// numbers, and joined to the chain while a drawing is active.
+// numbers, and joined to the chain while a drawing is active. Reports in the
+// game's own shape are read in one pass, eight bytes at a time; any other is
+// cut and read by the general rules.
 #include "interpreter/location_report.h"
 
-#include <optional>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "host/ending/run_ending.h"
 #include "host/numbers/number_parse.h"
@@ -58,24 +62,143 @@ double Coordinate(std::string_view text) {
   return host::RoundLocation(host::ParseNumber(StripCommas(text)));
 }
 
+// The one-pass reading. A word holds eight bytes of the line, the first in
+// its lowest byte, each turned into its value as a digit by xor with '0': 0
+// to 9 for the digits, 10 or more for every other byte.
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+
+// The eight bytes from at; blanks stand for those past end.
+std::uint64_t DigitWord(const char* at, const char* end) {
+  std::uint64_t word;
+  if (end - at >= 8) [[likely]] {
+    std::memcpy(&word, at, sizeof word);
+  } else {
+    char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::memcpy(bytes, at, static_cast<std::size_t>(end - at));
+    std::memcpy(&word, bytes, sizeof word);
+  }
+  return word ^ ('0' * kEachByte);
+}
+
+// How many digits the word begins with, 0 to 8. A byte is no digit when its
+// top bit is set or adding 0x76 sets it; a carry out of such a byte may mark
+// the bytes above it wrongly, never those below, so the lowest mark is right.
+int LeadingDigits(std::uint64_t word) {
+  const std::uint64_t marks = (word | (word + 0x76 * kEachByte)) & (0x80 * kEachByte);
+  return marks == 0 ? 8 : std::countr_zero(marks) / 8;
+}
+
+// The value of the first count (1 to 8) digits of the word: shifted so that
+// they stand last behind zeros, then joined pairwise, twice, then once more.
+std::uint64_t DigitsValue(std::uint64_t word, int count) {
+  std::uint64_t v = word << (8 * (8 - count));
+  v = v * 10 + (v >> 8);  // every other byte: two digits' value
+  constexpr std::uint64_t kPairs = 0x000000FF000000FF;
+  return ((v & kPairs) * (100 + (std::uint64_t{1000000} << 32)) +
+          ((v >> 16) & kPairs) * (1 + (std::uint64_t{10000} << 32))) >>
+         32;
+}
+
+struct Field {
+  double value;
+  const char* end;  // the first byte after the field's decimals
+};
+
+// A number of the report from at as the game writes it, up to end: where it
+// ends and the value its text gives. Its text is the field without its last
+// decimal (the general cut hands the text over so), read and rounded:
+// floor(v + 0.5) for the double v nearest its exact value x. That is
+// floor(x + 0.5) here, as in RoundPlainLocation: x has at most three decimals
+// and lies below 2^33, so it is no closer to a half-way value than 1/1000
+// unless it is one, while v lies within 2^-20 of it.
+std::optional<Field> ReadField(const char* at, const char* end) {
+  if (at == end) return std::nullopt;
+  const bool negative = *at == '-';
+  const char* const digitsAt = at + (negative ? 1 : 0);
+  std::uint64_t word = DigitWord(digitsAt, end);
+  int whole = LeadingDigits(word);
+  const char* point = digitsAt + whole;
+  if (whole == 8 || point == end) return std::nullopt;
+  if (*point != '.') [[unlikely]] {
+    // A thousands comma: the word without it, its top byte no digit, must
+    // begin with three more digits, and the point must follow them.
+    if (*point != ',' || whole == 0 || whole > 3) return std::nullopt;
+    const std::uint64_t below = (std::uint64_t{1} << (8 * whole)) - 1;
+    word = (word & below) | ((word >> 8) & ~below) | (std::uint64_t{0xFF} << 56);
+    if (LeadingDigits(word) != whole + 3) return std::nullopt;
+    whole += 3;
+    point = digitsAt + whole + 1;
+    if (point == end || *point != '.') return std::nullopt;
+  }
+  if (whole == 0) return std::nullopt;
+  const std::uint64_t magnitude = DigitsValue(word, whole);
+
+  // The text keeps count - 1 decimals: the first decides, and the others only
+  // whether a negative half goes down.
+  const std::uint64_t decimals = DigitWord(point + 1, end);
+  const int count = LeadingDigits(decimals);
+  if (count == 0 || count > 4) return std::nullopt;
+  const auto first = count >= 2 ? static_cast<unsigned>(decimals & 0xFF) : 0u;
+  const bool later =
+      count >= 3 && ((decimals >> 8) & ((std::uint64_t{1} << (8 * (count - 2))) - 1)) != 0;
+  const bool up = (first > 5) | ((first == 5) & (!negative | later));
+  // The sign put on without a branch: -0 never comes out, a negative value
+  // that rounds to 0 gives +0.
+  const std::int64_t sign = -static_cast<std::int64_t>(negative);
+  const auto rounded = static_cast<std::int64_t>(magnitude + (up ? 1 : 0));
+  return Field{static_cast<double>((rounded ^ sign) - sign), point + 1 + count};
+}
+
+bool SeparatorAt(const char* at, const char* end) {
+  return end - at >= 2 && at[0] == ',' && at[1] == ' ';
+}
+
 }  // namespace
 
-void HandleLocation(run::RunState& run) {
-  const run::Marker& location = run.markers.location;
-  if (!location.found()) return;
-  const std::string_view line = run.line;
-  const Int16 s = location.fieldStart;
+MapPoint ReadReport(std::string_view line, Int16 s) {
   const Int16 c1 = FindSeparator(line, s);
   const Int16 c2 = FindSeparator(line, c1 + 1);
   const Int16 e = FindNumberEnd(line, c2 + 1);
   const std::string_view firstText = Mid(line, s, c1 - s - 1);
   const std::string_view secondText = Mid(line, c1 + 2, c2 - c1 - 3);
   const std::string_view thirdText = Mid(line, c2 + 2, e - c2 - 3);
+  MapPoint point;
+  point.first = Coordinate(firstText);
+  point.second = Coordinate(secondText);
+  point.third = Coordinate(thirdText);
+  return point;
+}
 
+std::optional<MapPoint> ReadEverydayReport(std::string_view line, std::size_t at) {
+  if constexpr (std::endian::native != std::endian::little) return std::nullopt;
+  if (at > line.size()) return std::nullopt;
+  const char* const end = line.data() + line.size();
+  const std::optional<Field> first = ReadField(line.data() + at, end);
+  if (!first || !SeparatorAt(first->end, end)) return std::nullopt;
+  const std::optional<Field> second = ReadField(first->end + 2, end);
+  if (!second || !SeparatorAt(second->end, end)) return std::nullopt;
+  const std::optional<Field> third = ReadField(second->end + 2, end);
+  if (!third) return std::nullopt;
+  // The closing period, as the general search finds it in the line with two
+  // blanks appended.
+  const char* const period = third->end;
+  const std::ptrdiff_t rest = end - period - 1;
+  if (rest < 0 || *period != '.' || !(rest == 0 || (period[1] == ' ' && (rest == 1 || period[2] == ' ')))) {
+    return std::nullopt;
+  }
+  return MapPoint{first->value, second->value, third->value};
+}
+
+void HandleLocation(run::RunState& run) {
+  const run::Marker& location = run.markers.location;
+  if (!location.found()) return;
   DrawState& draw = run.draw;
-  draw.current.first = Coordinate(firstText);
-  draw.current.second = Coordinate(secondText);
-  draw.current.third = Coordinate(thirdText);
+  const auto at = static_cast<std::size_t>(location.fieldStart.value() - 1);
+  if (const std::optional<MapPoint> point = ReadEverydayReport(run.line, at)) {
+    draw.current = *point;
+  } else {
+    draw.current = ReadReport(run.line, location.fieldStart);
+  }
 
   if (draw.mode == DrawMode::kNone) return;
   if (draw.previous) {
