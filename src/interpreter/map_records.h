@@ -27,11 +27,12 @@ void WritePlaceRecord(host::TextFiles& files, int channel, PlaceStyle style, con
 class SegmentTexts {
  public:
   SegmentTexts() = default;
+  // The room of the texts of a point, or of a colour.
+  static constexpr std::size_t kRoom = 3 * (host::kNumberTextRoom + 2);
 
  private:
-  friend void WriteSegmentRecord(host::TextFiles&, int, const MapPoint&, const MapPoint&,
-                                 const Colour&, SegmentTexts&);
-  static constexpr std::size_t kRoom = 3 * (host::kNumberTextRoom + 2);
+  friend char* MakeSegment(char*, const MapPoint&, const MapPoint&, const Colour&,
+                           SegmentTexts&);
 
   bool hasPoint_ = false;
   std::uint64_t pointBits_[3] = {};

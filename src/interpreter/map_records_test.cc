@@ -139,5 +139,45 @@ TEST(SegmentRecordTest, EqualsTheTemplateLineForEveryKindOfNumber) {
   }
 }
 
+
+// A walk's records into one channel, in blocks of several sizes: the records
+// are made in the channel's buffer where it has their room and on their own
+// where it has not, and either way the file and the host's writes are those
+// of the same lines handed to the template "&" one by one.
+TEST(SegmentRecordTest, AWalkWritesWhatItsLinesWrite) {
+  std::mt19937_64 random(23);
+  std::uniform_real_distribution<double> walk(-40000, 40000);
+  std::vector<MapPoint> points;
+  for (int i = 0; i < 600; ++i) {
+    const double first = std::floor(walk(random));
+    // Now and then a value no report gives, for the longest texts.
+    points.push_back({first, i % 50 == 0 ? walk(random) : std::floor(walk(random) / 100),
+                      std::floor(walk(random))});
+  }
+  const Colour colour{Int16(10), Int16(20), Int16(30)};
+  for (std::size_t blockSize : {std::size_t{7}, std::size_t{100}, std::size_t{512},
+                                std::size_t{4096}, host::TextFiles::kBlockSize}) {
+    host::FakePlatform made;
+    host::FakePlatform filled;
+    {
+      host::TextFiles madeFiles(made, blockSize);
+      host::TextFiles filledFiles(filled, blockSize);
+      madeFiles.OpenChannel(kOut, 2, host::ChannelMode::kWrite);
+      filledFiles.OpenChannel(kOut, 2, host::ChannelMode::kWrite);
+      SegmentTexts texts;
+      for (std::size_t i = 1; i < points.size(); ++i) {
+        WriteSegmentRecord(madeFiles, 2, points[i - 1], points[i], colour, texts);
+        std::string line = TemplateLine(points[i - 1], points[i], colour);
+        line.resize(line.size() - 2);  // the line end comes with the template
+        filledFiles.FillTemplate(2, "&", {line});
+      }
+      madeFiles.CloseChannel(2);
+      filledFiles.CloseChannel(2);
+    }
+    EXPECT_EQ(made.Contents(kOut), filled.Contents(kOut)) << "blocks of " << blockSize;
+    EXPECT_EQ(made.log, filled.log) << "blocks of " << blockSize;
+  }
+}
+
 }  // namespace
 }  // namespace cartrix::interpreter

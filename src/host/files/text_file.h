@@ -68,6 +68,14 @@ class TextFiles {
   // then CR LF.
   void FillTemplate(int channel, std::string_view templ,
                     std::initializer_list<std::string_view> items);
+  // The line of FillTemplate with the template "&" and one item, made in
+  // place, for records written by the thousand: room for a line of at most
+  // longest bytes in the buffer of a Write or Append channel, where the
+  // caller writes its bytes and hands their end to EndLine, which adds CR LF;
+  // nothing else may use the channel in between. Nothing (nullptr) when the
+  // buffer lacks that room: FillTemplate then takes the line.
+  char* LineRoom(int channel, std::size_t longest);
+  void EndLine(int channel, char* end);
   // Hands the pending lines of a Write or Append channel to the host (and
   // cuts off a Write file's old content behind them), so that others read
   // whole lines; gives the bytes the channel has written since it was opened.

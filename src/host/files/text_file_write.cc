@@ -115,6 +115,10 @@ char* CopyText(char* out, std::string_view text) {
   if (size >= 8) {
     if (size <= 16) {
       CopyEnds<8>(out, from, size);
+    } else if (size <= 32) {
+      CopyEnds<16>(out, from, size);
+    } else if (size <= 64) {
+      CopyEnds<32>(out, from, size);
     } else {
       std::memcpy(out, from, size);
     }
@@ -168,8 +172,39 @@ char* FillLine(char* out, std::string_view templ, std::initializer_list<std::str
 
 }  // namespace
 
+char* TextFiles::LineRoom(int channel, std::size_t longest) {
+  Channel& open = Require(channel);
+  if (open.mode == ChannelMode::kRead) Fail(kBadFileMode);
+  if (open.lineOpen) [[unlikely]] {
+    open.lineOpen = false;
+    Put(open, "\r\n");
+  }
+  // The room FillTemplate asks for such a line: the template twice, the item
+  // and the line end.
+  if (longest + 4 > blockSize_ - open.fill) [[unlikely]] return nullptr;
+  return open.buffer + open.fill;
+}
+
+void TextFiles::EndLine(int channel, char* end) {
+  Channel& open = Require(channel);
+  *end++ = '\r';
+  *end++ = '\n';
+  open.fill = static_cast<std::size_t>(end - open.buffer);
+  open.lineEnds[open.lineCount++] = static_cast<std::uint32_t>(open.fill);
+  if (open.fill == blockSize_ || open.lineCount == mostBufferedLines_) WritePending(open);
+}
+
 void TextFiles::FillTemplate(int channel, std::string_view templ,
                              std::initializer_list<std::string_view> items) {
+  // A line that is one item as it stands, as a copied record is, needs no
+  // walk of its template.
+  if (templ == "&" && items.size() == 1) {
+    const std::string_view line = *items.begin();
+    if (char* const out = LineRoom(channel, line.size())) {
+      EndLine(channel, CopyText(out, line));
+      return;
+    }
+  }
   Channel& open = Require(channel);
   if (open.mode == ChannelMode::kRead) Fail(kBadFileMode);
   if (open.lineOpen) [[unlikely]] {
