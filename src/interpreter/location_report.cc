@@ -173,20 +173,27 @@ std::optional<MapPoint> ReadEverydayReport(std::string_view line, std::size_t at
   if constexpr (std::endian::native != std::endian::little) return std::nullopt;
   if (at > line.size()) return std::nullopt;
   const char* const end = line.data() + line.size();
-  const std::optional<Field> first = ReadField(line.data() + at, end);
-  if (!first || !SeparatorAt(first->end, end)) return std::nullopt;
-  const std::optional<Field> second = ReadField(first->end + 2, end);
-  if (!second || !SeparatorAt(second->end, end)) return std::nullopt;
-  const std::optional<Field> third = ReadField(second->end + 2, end);
-  if (!third) return std::nullopt;
+  const char* field = line.data() + at;
+  double values[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<Field> number = ReadField(field, end);
+    if (!number) return std::nullopt;
+    values[i] = number->value;
+    field = number->end;
+    if (i < 2) {
+      if (!SeparatorAt(field, end)) return std::nullopt;
+      field += 2;
+    }
+  }
   // The closing period, as the general search finds it in the line with two
   // blanks appended.
-  const char* const period = third->end;
+  const char* const period = field;
   const std::ptrdiff_t rest = end - period - 1;
-  if (rest < 0 || *period != '.' || !(rest == 0 || (period[1] == ' ' && (rest == 1 || period[2] == ' ')))) {
+  if (rest < 0 || *period != '.' ||
+      !(rest == 0 || (period[1] == ' ' && (rest == 1 || period[2] == ' ')))) {
     return std::nullopt;
   }
-  return MapPoint{first->value, second->value, third->value};
+  return MapPoint{values[0], values[1], values[2]};
 }
 
 void HandleLocation(run::RunState& run) {
