@@ -106,6 +106,20 @@ class Platform {
   virtual HostError CutAtPosition(FileHandle handle) = 0;
   virtual HostError Close(FileHandle handle) = 0;
 
+  // A file that its caller closes and opens again at once by the same DOS
+  // name, in another mode (the channel of a file that is written, read back
+  // and written anew): where KeepsHandles, the caller opens it for reading
+  // and writing and hands it to Keep instead of Close. The host then may keep
+  // it open until the next Open of that DOS name, which gives the same handle
+  // back at position 0 whatever access it asks for; a handle not opened for
+  // reading and writing is closed. A kept file is closed first by DropKept
+  // and by every call that another program or a later run could tell it
+  // from (a rename or removal, letting the folder lock go, the key prompt).
+  // Hosts that keep nothing close at once.
+  virtual bool KeepsHandles() { return false; }
+  virtual HostError Keep(FileHandle handle, std::string_view /*dosName*/) { return Close(handle); }
+  virtual void DropKept() {}
+
   // Services that a run which resumes its work needs; a host that does not
   // offer one refuses it with kOther.
   // The facts of an open file, and of the file a DOS name designates

@@ -24,7 +24,11 @@ inline constexpr int kZoneChannel = 4;
 inline constexpr std::string_view kStagingFileName = "cartrixq.tmp";
 
 struct RunState {
-  explicit RunState(host::Platform& platform) : host(platform) {}
+  // The staging file is closed and opened again at every commit: the host
+  // may keep it open in between.
+  explicit RunState(host::Platform& platform) : host(platform) {
+    host.files.KeepBetweenUses(kStagingChannel);
+  }
 
   host::Host host;
   std::string sourceName;

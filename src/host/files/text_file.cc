@@ -42,6 +42,11 @@ TextFiles::~TextFiles() {
   for (const auto& channel : channels_) {
     if (channel) CloseHandle(*channel);
   }
+  platform_.DropKept();
+}
+
+void TextFiles::KeepBetweenUses(int channel) {
+  if (channel >= 1 && channel <= kLastChannel) keptBetweenUses_.set(channel);
 }
 
 TextFiles::Channel& TextFiles::Require(int channel) const {
@@ -70,7 +75,8 @@ void TextFiles::OpenChannel(std::string_view name, int channel, ChannelMode mode
       if (open && open->name == shaped) Fail(kFileAlreadyOpen);
     }
   }
-  const FileHandle handle = OpenHandle(shaped, mode);
+  const bool keep = keptBetweenUses_[channel] && platform_.KeepsHandles();
+  const FileHandle handle = OpenHandle(shaped, mode, keep && mode == ChannelMode::kWrite);
   std::unique_ptr<Channel> made;
   try {
     made = std::make_unique<Channel>();
@@ -100,12 +106,12 @@ void TextFiles::OpenChannel(std::string_view name, int channel, ChannelMode mode
   channels_[channel] = std::move(made);
 }
 
-FileHandle TextFiles::OpenHandle(const std::string& name, ChannelMode mode) {
+FileHandle TextFiles::OpenHandle(const std::string& name, ChannelMode mode, bool widen) {
   const FileCall call = OpenCallOf(mode);
   const Access access = AccessOf(mode);
   FileHandle handle = -1;
   HostError error;
-  while ((error = platform_.Open(name, access, &handle)) == HostError::kInterrupted) {
+  while ((error = OpenFor(name, access, widen, &handle)) == HostError::kInterrupted) {
     EndWaitByBreak();
   }
   if (error == HostError::kFileNotFound && mode != ChannelMode::kRead) {
@@ -113,7 +119,7 @@ FileHandle TextFiles::OpenHandle(const std::string& name, ChannelMode mode) {
     if (error != HostError::kNone) Fail(FileFailure(call, error));
     error = platform_.Close(handle);
     if (error != HostError::kNone) Fail(FileFailure(FileCall::kClose, error));
-    error = platform_.Open(name, access, &handle);
+    error = OpenFor(name, access, widen, &handle);
   }
   if (error == HostError::kAccessDenied && mode == ChannelMode::kAppend) {
     // A file that may be written but not read cannot be appended to.
@@ -125,6 +131,22 @@ FileHandle TextFiles::OpenHandle(const std::string& name, ChannelMode mode) {
   }
   if (error != HostError::kNone) Fail(FileFailure(call, error));
   return handle;
+}
+
+// Widened, the file is opened for reading and writing first; a refusal of
+// that (a file that may be written but not read, say) leaves the open with
+// the mode's own access, so that what it gives is what that open gives. A
+// missing file is missing whatever the access.
+HostError TextFiles::OpenFor(const std::string& name, Access access, bool widen,
+                             FileHandle* handle) {
+  if (widen && access != Access::kReadWrite) {
+    const HostError error = platform_.Open(name, Access::kReadWrite, handle);
+    if (error == HostError::kNone || error == HostError::kFileNotFound ||
+        error == HostError::kInterrupted) {
+      return error;
+    }
+  }
+  return platform_.Open(name, access, handle);
 }
 
 // Only the main flow opens channels and reads the handles whose reads may
@@ -189,20 +211,22 @@ void TextFiles::CloseChannel(int channel) {
     CutOldContent(*channels_[channel]);
   }
   const std::unique_ptr<Channel> closing = std::move(channels_[channel]);
-  const HostError error = CloseHandle(*closing);
+  const HostError error =
+      CloseHandle(*closing, keptBetweenUses_[channel] && platform_.KeepsHandles());
   if (error != HostError::kNone) Fail(FileFailure(FileCall::kClose, error));
 }
 
 void TextFiles::CloseAll() {
   for (int channel = 1; channel <= kLastChannel; ++channel) CloseChannel(channel);
+  platform_.DropKept();
 }
 
-HostError TextFiles::CloseHandle(Channel& channel) {
+HostError TextFiles::CloseHandle(Channel& channel, bool keep) {
   // The helpers may be reading the handle.
   channel.listed = nullptr;
   channel.ahead.reset();
   if (!spare_) spare_ = std::move(channel.storage);
-  return platform_.Close(channel.handle);
+  return keep ? platform_.Keep(channel.handle, channel.name) : platform_.Close(channel.handle);
 }
 
 void TextFiles::Drop(Channel& channel, int failure) {

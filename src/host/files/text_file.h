@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -48,11 +49,19 @@ class TextFiles {
   TextFiles& operator=(const TextFiles&) = delete;
 
   void OpenChannel(std::string_view name, int channel, ChannelMode mode);
+  // The channel number of a file that is closed and opened again at once by
+  // the same name, in another mode: on a host that keeps handles (see
+  // Platform::Keep) its Write channels are opened for reading and writing
+  // where the file allows it, and its file stays open from a close to the
+  // next open. What the channels read and write stays the same. CloseAll
+  // lets such a file go.
+  void KeepBetweenUses(int channel);
   // Writes the pending bytes of a Write or Append channel and closes it; a
   // number without open channel is ignored. A failure while closing has
   // already closed and dropped the channel when it is raised.
   void CloseChannel(int channel);
-  // Closes every open channel in number order, as CloseChannel does.
+  // Closes every open channel in number order, as CloseChannel does, and
+  // the file a channel kept between uses.
   void CloseAll();
   // True at end of input: no next byte, or the next byte is 1Ah.
   bool AtEndOfInput(int channel);
@@ -114,8 +123,10 @@ class TextFiles {
 
   // The open channel of a number; failure 52 when there is none.
   Channel& Require(int channel) const;
-  // Opens the host file for a mode, creating it when the mode allows.
-  FileHandle OpenHandle(const std::string& name, ChannelMode mode);
+  // Opens the host file for a mode, creating it when the mode allows; for
+  // reading and writing too where widen is set and the file allows it.
+  FileHandle OpenHandle(const std::string& name, ChannelMode mode, bool widen);
+  HostError OpenFor(const std::string& name, Access access, bool widen, FileHandle* handle);
   // Moves an Append handle to where writing starts and gives that place
   // (see text_file.cc).
   std::uint64_t FindAppendPosition(FileHandle handle, bool* lineOpen);
@@ -140,9 +151,10 @@ class TextFiles {
   // file back to the end of the last line the host took whole, then drops
   // the channel and raises the failure.
   [[noreturn]] void DropTorn(Channel& channel, std::size_t taken, int failure);
-  // Stops the channel's read-ahead and closes its handle; keeps its storage
-  // for the next channel when none is kept yet.
-  HostError CloseHandle(Channel& channel);
+  // Stops the channel's read-ahead and closes its handle (hands it to the
+  // host to keep, where set); keeps its storage for the next channel when
+  // none is kept yet.
+  HostError CloseHandle(Channel& channel, bool keep = false);
   // A host wait ended by a break event: the run ends with the break.
   void EndWaitByBreak();
   // Closes and forgets the channel, then raises the failure.
@@ -156,6 +168,7 @@ class TextFiles {
   // allocation, and the heap does not grow and shrink with it.
   std::unique_ptr<std::uint32_t[]> spare_;
   std::array<std::unique_ptr<Channel>, kLastChannel + 1> channels_;  // index 1..255
+  std::bitset<kLastChannel + 1> keptBetweenUses_;
 };
 
 }  // namespace cartrix::host

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace {
 
 using Call = FakePlatform::Call;
 constexpr const char* kLog = "C:\\WORK\\LOG.TXT";
+constexpr const char* kStaging = "C:\\WORK\\CARTRIXQ.TMP";
 constexpr ChannelMode kModes[] = {ChannelMode::kRead, ChannelMode::kWrite, ChannelMode::kAppend};
 
 class OpenChannelTest : public ::testing::Test {
@@ -124,6 +127,133 @@ TEST_F(OpenChannelTest, WriteCreatesAMissingFile) {
   EXPECT_EQ(fake.log, expected);
   EXPECT_TRUE(fake.HasFile("C:\\WORK\\UNKNOWN0.TXT"));
   EXPECT_EQ(fake.OpenHandleCount(), 1u);
+}
+
+// A channel kept between uses (the staging file's): on a host that keeps
+// handles its file stays open from a close to the next open of the same
+// name, and every step gives what it gives on a host that closes: the same
+// bytes, the same failures.
+class KeptChannelTest : public ::testing::Test {
+ protected:
+  struct Step {
+    const char* what;
+    std::function<void(TextFiles&, FakePlatform&)> action;
+  };
+  // Runs the steps on a fresh host that keeps handles or not; gives each
+  // step's failure (0 for none) and the files as they stand at the end.
+  static std::pair<std::vector<int>, std::map<std::string, std::string>> Run(
+      const std::vector<Step>& steps, bool keep, std::function<void(FakePlatform&)> prepare,
+      FakePlatform* seen = nullptr) {
+    FakePlatform local;
+    FakePlatform& host = seen != nullptr ? *seen : local;
+    host.keepHandles = keep;
+    prepare(host);
+    std::vector<int> failures;
+    {
+      TextFiles files(host);
+      files.KeepBetweenUses(2);
+      for (const Step& step : steps) {
+        failures.push_back(FailureOf([&] { step.action(files, host); }));
+      }
+      files.CloseAll();
+    }
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : host.FileNames()) contents[name] = host.Contents(name);
+    return {failures, contents};
+  }
+  static Step Open(const char* name, ChannelMode mode) {
+    return {name, [=](TextFiles& files, FakePlatform&) { files.OpenChannel(name, 2, mode); }};
+  }
+  static Step Write(const char* text) {
+    return {text, [=](TextFiles& files, FakePlatform&) { files.FillTemplate(2, "&", {text}); }};
+  }
+  static Step ReadAll(std::string* into) {
+    return {"read", [=](TextFiles& files, FakePlatform&) {
+              std::string line;
+              while (!files.AtEndOfInput(2)) {
+                files.ReadLine(2, line);
+                *into += line + "|";
+              }
+            }};
+  }
+  static Step Close() {
+    return {"close", [](TextFiles& files, FakePlatform&) { files.CloseChannel(2); }};
+  }
+};
+
+TEST_F(KeptChannelTest, ACommitCycleGivesTheSameBytesWithOneOpen) {
+  std::string readBack[2];
+  for (const bool keep : {false, true}) {
+    const std::vector<Step> steps = {
+        Open("cartrixq.tmp", ChannelMode::kWrite), Write("L 1"), Write("L 2"), Close(),
+        Open("CARTRIXQ.TMP", ChannelMode::kRead), ReadAll(&readBack[keep]), Close(),
+        Open("cartrixq.tmp", ChannelMode::kWrite), Write("P x"), Close(),
+        Open("cartrixq.tmp", ChannelMode::kRead), ReadAll(&readBack[keep]), Close(),
+        Open("cartrixq.tmp", ChannelMode::kWrite), Close(),
+    };
+    FakePlatform host;
+    const auto [failures, files] =
+        Run(steps, keep, [](FakePlatform& fake) { fake.SetFile(kStaging, "old old old\r\n"); }, &host);
+    EXPECT_EQ(failures, std::vector<int>(steps.size(), 0));
+    EXPECT_EQ(files.at(kStaging), "");
+    EXPECT_EQ(host.OpenHandleCount(), 0u);
+    if (keep) {
+      EXPECT_EQ(host.calls.opens, 1);
+      EXPECT_EQ(host.calls.reopens, 4);
+      EXPECT_EQ(host.calls.closes, 1);  // once, when CloseAll lets it go
+      EXPECT_EQ(host.log.front(), "Open C:\\WORK\\CARTRIXQ.TMP read-write");
+    } else {
+      EXPECT_EQ(host.calls.opens, 5);
+      EXPECT_EQ(host.calls.reopens, 0);
+    }
+  }
+  EXPECT_EQ(readBack[0], "L 1|L 2|P x|");
+  EXPECT_EQ(readBack[1], readBack[0]);
+}
+
+TEST_F(KeptChannelTest, StepsGiveWhatAClosingHostGives) {
+  using Prepare = std::function<void(FakePlatform&)>;
+  const Prepare writeOnly = [](FakePlatform& fake) {
+    fake.SetFile(kStaging, "old\r\n");
+    fake.SetPermissions(kStaging, false, true);
+  };
+  const Prepare missing = [](FakePlatform&) {};
+  const Step renamed = {"renamed", [](TextFiles&, FakePlatform& fake) {
+                          ASSERT_TRUE(fake.RenameLong(kStaging, "C:\\WORK\\Zone 1.txt"));
+                        }};
+  const Step other = {"other", [](TextFiles& files, FakePlatform&) {
+                        files.OpenChannel("other.tmp", 2, ChannelMode::kWrite);
+                        files.FillTemplate(2, "&", {"other"});
+                        files.CloseChannel(2);
+                      }};
+  std::string ignored;
+  const struct {
+    const char* what;
+    Prepare prepare;
+    std::vector<Step> steps;
+  } kCases[] = {
+      {"a file that may be written but not read", writeOnly,
+       {Open("cartrixq.tmp", ChannelMode::kWrite), Write("L 1"), Close(),
+        Open("cartrixq.tmp", ChannelMode::kRead), Open("cartrixq.tmp", ChannelMode::kWrite),
+        Write("L 2"), Close()}},
+      {"a missing file", missing,
+       {Open("cartrixq.tmp", ChannelMode::kRead), Open("cartrixq.tmp", ChannelMode::kWrite),
+        Write("L 1"), Close(), Open("cartrixq.tmp", ChannelMode::kRead), ReadAll(&ignored),
+        Close()}},
+      {"renamed away between uses", missing,
+       {Open("cartrixq.tmp", ChannelMode::kWrite), Write("L 1"), Close(), renamed,
+        Open("cartrixq.tmp", ChannelMode::kWrite), Write("L 2"), Close(),
+        Open("cartrixq.tmp", ChannelMode::kRead), ReadAll(&ignored), Close()}},
+      {"another file on the channel between uses", missing,
+       {Open("cartrixq.tmp", ChannelMode::kWrite), Write("L 1"), Close(), other,
+        Open("cartrixq.tmp", ChannelMode::kAppend), Write("L 2"), Close()}},
+  };
+  for (const auto& c : kCases) {
+    const auto closing = Run(c.steps, false, c.prepare);
+    const auto keeping = Run(c.steps, true, c.prepare);
+    EXPECT_EQ(keeping.first, closing.first) << c.what;
+    EXPECT_EQ(keeping.second, closing.second) << c.what;
+  }
 }
 
 // Refusals of the open, for an existing file, by mode.

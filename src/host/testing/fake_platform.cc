@@ -78,6 +78,7 @@ void FakePlatform::Restart() {
   crashed_ = false;
   crashAt_ = -1;
   handles_.clear();
+  kept_.reset();
   folderHeld = false;
 }
 
@@ -179,8 +180,16 @@ std::optional<std::string> FakePlatform::CurrentDirectory(char drive) {
 
 HostError FakePlatform::Open(std::string_view dosName, Access access, FileHandle* handle) {
   if (!Live()) return HostError::kOther;
-  ++calls.opens;
   const std::string key = Key(dosName);
+  if (kept_ && handles_.at(*kept_).key == key) {
+    ++calls.reopens;
+    log.push_back("Reopen " + key);
+    *handle = *kept_;
+    handles_.at(*kept_).position = 0;
+    kept_.reset();
+    return HostError::kNone;
+  }
+  ++calls.opens;
   log.push_back("Open " + key + " " + AccessName(access));
   if (HostError error = Refused(Call::kOpen, key); error != HostError::kNone) return error;
   if (HostError error = Check(key); error != HostError::kNone) return error;
@@ -195,6 +204,7 @@ HostError FakePlatform::Open(std::string_view dosName, Access access, FileHandle
 }
 
 HostError FakePlatform::Create(std::string_view dosName, FileHandle* handle) {
+  DropKept();
   if (!Live()) return HostError::kOther;
   ++calls.creates;
   const std::string key = Key(dosName);
@@ -329,6 +339,26 @@ HostError FakePlatform::Close(FileHandle handle) {
   return error;
 }
 
+HostError FakePlatform::Keep(FileHandle handle, std::string_view /*dosName*/) {
+  const auto open = handles_.find(handle);
+  if (!keepHandles || !Live() || open == handles_.end() ||
+      open->second.access != Access::kReadWrite) {
+    return Close(handle);
+  }
+  DropKept();
+  ++calls.keeps;
+  log.push_back("Keep " + open->second.key);
+  kept_ = handle;
+  return HostError::kNone;
+}
+
+void FakePlatform::DropKept() {
+  if (!kept_) return;
+  const FileHandle handle = *kept_;
+  kept_.reset();
+  Close(handle);
+}
+
 HostError FakePlatform::FactsOf(FileHandle handle, FileFacts* facts) {
   if (!Live()) return HostError::kOther;
   ++calls.facts;
@@ -363,6 +393,7 @@ HostError FakePlatform::FlushToDisk(FileHandle handle) {
 }
 
 HostError FakePlatform::RenameReplacing(std::string_view oldDosName, std::string_view newDosName) {
+  DropKept();
   if (!Live()) return HostError::kOther;
   ++calls.renames;
   const std::string oldKey = Key(oldDosName);
@@ -385,6 +416,7 @@ HostError FakePlatform::RenameReplacing(std::string_view oldDosName, std::string
 }
 
 HostError FakePlatform::Delete(std::string_view dosName) {
+  DropKept();
   if (!Live()) return HostError::kOther;
   ++calls.deletes;
   const std::string key = Key(dosName);
@@ -418,6 +450,7 @@ std::optional<std::string> FakePlatform::ShortPath(std::string_view name) {
 }
 
 bool FakePlatform::RenameLong(std::string_view oldName, std::string_view newName) {
+  DropKept();
   if (!Live()) return false;
   const std::string oldKey = Key(oldName);
   const std::string newKey = Key(newName);
@@ -452,6 +485,7 @@ int FakePlatform::TakeBreakEvent() {
 }
 
 void FakePlatform::WaitForKey() {
+  DropKept();
   ++keyWaits;
   log.emplace_back("WaitForKey");
 }
@@ -463,6 +497,7 @@ Platform::FolderLock FakePlatform::LockWorkingFolder() {
 }
 
 void FakePlatform::UnlockWorkingFolder() {
+  DropKept();
   log.emplace_back("UnlockWorkingFolder");
   folderHeld = false;
 }

@@ -79,6 +79,7 @@ class FakePlatform : public Platform {
   struct Calls {
     int opens = 0, creates = 0, reads = 0, writes = 0, seeks = 0, cuts = 0, closes = 0;
     int facts = 0, flushes = 0, renames = 0, deletes = 0, waits = 0;
+    int keeps = 0, reopens = 0;
   };
   Calls calls;
   std::vector<std::string> log;
@@ -103,6 +104,13 @@ class FakePlatform : public Platform {
   long CallsMade() const { return callsMade_; }
   // Forgets a crash and every open handle, as a new process on the same disk.
   void Restart();
+
+  // Whether the host keeps handles (Platform::Keep): a kept handle opened
+  // for reading and writing is logged as "Keep C:\WORK\X.TXT", taken again
+  // by the next Open of its name ("Reopen C:\WORK\X.TXT", counted as reopens,
+  // not as opens), and closed ("Close ...") by DropKept, Create, RenameLong,
+  // RenameReplacing, Delete, the key wait and the folder's unlock.
+  bool keepHandles = false;
 
   // Run inputs and console.
   std::string commandTail;
@@ -154,6 +162,9 @@ class FakePlatform : public Platform {
                  std::uint64_t* position) override;
   HostError CutAtPosition(FileHandle handle) override;
   HostError Close(FileHandle handle) override;
+  bool KeepsHandles() override { return keepHandles; }
+  HostError Keep(FileHandle handle, std::string_view dosName) override;
+  void DropKept() override;
   // FactsAt and FactsOf are logged as "Facts C:\WORK\X.TXT"; a refused kFacts
   // refuses both.
   HostError FactsOf(FileHandle handle, FileFacts* facts) override;
@@ -213,6 +224,7 @@ class FakePlatform : public Platform {
   std::map<std::string, std::shared_ptr<File>> files_;
   std::set<std::string> directories_ = {"C:\\", "C:\\WORK"};
   std::map<FileHandle, OpenFile> handles_;
+  std::optional<FileHandle> kept_;
   std::vector<Refusal> refusals_;
   std::map<std::string, std::size_t> writeLimits_;
   FileHandle nextHandle_ = 5;

@@ -62,6 +62,8 @@ WindowsPlatform::WindowsPlatform(int argc, const wchar_t* const* argv, ConsoleDe
   }
 }
 
+WindowsPlatform::~WindowsPlatform() { DropKept(); }
+
 std::string WindowsPlatform::CommandTail() { return commandTail_; }
 
 std::vector<std::string> WindowsPlatform::EnvironmentEntries() {
@@ -100,10 +102,37 @@ HostError WindowsPlatform::OpenResolved(const std::string& path, Access access, 
                     creating ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   *handle = HandleNumber(file);
+  if (access == Access::kReadWrite) readWrite_.insert(*handle);
   return HostError::kNone;
 }
 
+bool WindowsPlatform::TakeKept(std::string_view dosName, FileHandle* handle) {
+  if (!kept_ || kept_->dosName != dosName) return false;
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(SystemHandle(kept_->handle), start, nullptr, FILE_BEGIN)) {
+    DropKept();
+    return false;
+  }
+  *handle = kept_->handle;
+  kept_.reset();
+  return true;
+}
+
+HostError WindowsPlatform::Keep(FileHandle handle, std::string_view dosName) {
+  if (!readWrite_.contains(handle)) return Close(handle);
+  DropKept();
+  kept_ = Kept{handle, std::string(dosName)};
+  return HostError::kNone;
+}
+
+void WindowsPlatform::DropKept() {
+  if (!kept_) return;
+  Close(kept_->handle);
+  kept_.reset();
+}
+
 HostError WindowsPlatform::Open(std::string_view dosName, Access access, FileHandle* handle) {
+  if (TakeKept(dosName, handle)) return HostError::kNone;
   DriveView::Resolved resolved;
   if (const HostError error = view_.Resolve(dosName, &resolved); error != HostError::kNone) {
     return error;
@@ -119,6 +148,7 @@ HostError WindowsPlatform::Open(std::string_view dosName, Access access, FileHan
 }
 
 HostError WindowsPlatform::Create(std::string_view dosName, FileHandle* handle) {
+  DropKept();
   DriveView::Resolved resolved;
   if (const HostError error = view_.Resolve(dosName, &resolved); error != HostError::kNone) {
     return error;
@@ -135,7 +165,7 @@ HostError WindowsPlatform::Create(std::string_view dosName, FileHandle* handle) 
   }
   if (!::SetEndOfFile(SystemHandle(*handle))) {
     const HostError error = LastError();
-    ::CloseHandle(SystemHandle(*handle));
+    Close(*handle);
     return error;
   }
   return HostError::kNone;
@@ -209,6 +239,7 @@ HostError WindowsPlatform::CutAtPosition(FileHandle handle) {
 }
 
 HostError WindowsPlatform::Close(FileHandle handle) {
+  readWrite_.erase(handle);
   return ::CloseHandle(SystemHandle(handle)) ? HostError::kNone : LastError();
 }
 
@@ -247,6 +278,7 @@ HostError WindowsPlatform::FlushToDisk(FileHandle handle) {
 
 HostError WindowsPlatform::RenameReplacing(std::string_view oldDosName,
                                            std::string_view newDosName) {
+  DropKept();
   DriveView::Resolved from;
   if (const HostError error = ResolveExisting(oldDosName, &from); error != HostError::kNone) {
     return error;
@@ -266,6 +298,7 @@ HostError WindowsPlatform::RenameReplacing(std::string_view oldDosName,
 }
 
 HostError WindowsPlatform::Delete(std::string_view dosName) {
+  DropKept();
   DriveView::Resolved resolved;
   if (const HostError error = ResolveExisting(dosName, &resolved); error != HostError::kNone) {
     return error;
@@ -295,6 +328,7 @@ std::optional<std::string> WindowsPlatform::ShortPath(std::string_view name) {
 }
 
 bool WindowsPlatform::RenameLong(std::string_view oldName, std::string_view newName) {
+  DropKept();
   return view_.RenameLong(oldName, newName);
 }
 
@@ -309,11 +343,13 @@ int WindowsPlatform::TakeBreakEvent() {
 }
 
 void WindowsPlatform::WaitForKey() {
+  DropKept();
   waitedForKey_ = true;
   WaitForOneKey(console_);
 }
 
 Platform::FolderLock WindowsPlatform::LockWorkingFolder() {
+  DropKept();
   switch (folderMutex_.Lock(SystemPath(workingFolder_))) {
     case FolderMutex::Result::kHeld:
       return FolderLock::kHeld;
@@ -325,7 +361,10 @@ Platform::FolderLock WindowsPlatform::LockWorkingFolder() {
   return FolderLock::kCannotLock;
 }
 
-void WindowsPlatform::UnlockWorkingFolder() { folderMutex_.Unlock(); }
+void WindowsPlatform::UnlockWorkingFolder() {
+  DropKept();
+  folderMutex_.Unlock();
+}
 
 void WindowsPlatform::PauseIfAlone() {
   if (waitedForKey_ || brokeIn_ || !AloneOnConsole(console_)) return;

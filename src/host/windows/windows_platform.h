@@ -4,6 +4,8 @@
 // control events and the console.
 #pragma once
 
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ class WindowsPlatform final : public Platform {
   // for the life of the object. console: the standard streams and the
   // console, the process's own by default.
   WindowsPlatform(int argc, const wchar_t* const* argv, ConsoleDevice* console = nullptr);
+  ~WindowsPlatform() override;
+  WindowsPlatform(const WindowsPlatform&) = delete;
+  WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
   std::string CommandTail() override;
   std::vector<std::string> EnvironmentEntries() override;
@@ -44,6 +49,12 @@ class WindowsPlatform final : public Platform {
                  std::uint64_t* position) override;
   HostError CutAtPosition(FileHandle handle) override;
   HostError Close(FileHandle handle) override;
+  // The kept file stays open with the sharing it was opened with (others may
+  // read it, nobody may write, rename or remove it), so nothing can take its
+  // name from it while it is kept.
+  bool KeepsHandles() override { return true; }
+  HostError Keep(FileHandle handle, std::string_view dosName) override;
+  void DropKept() override;
   HostError FactsOf(FileHandle handle, FileFacts* facts) override;
   HostError FactsAt(std::string_view dosName, FileFacts* facts) override;
   HostError FlushToDisk(FileHandle handle) override;
@@ -74,7 +85,17 @@ class WindowsPlatform final : public Platform {
   // The real path of an existing file that a DOS name designates.
   HostError ResolveExisting(std::string_view dosName, DriveView::Resolved* resolved);
 
+  // The kept handle, given back by the first Open of its DOS name.
+  bool TakeKept(std::string_view dosName, FileHandle* handle);
+
   std::string commandTail_;
+  // The handles open for reading and writing, which may be kept.
+  std::set<FileHandle> readWrite_;
+  struct Kept {
+    FileHandle handle;
+    std::string dosName;
+  };
+  std::optional<Kept> kept_;
   std::string workingFolder_;
   WindowsVolume volume_;
   DriveView view_;

@@ -213,6 +213,51 @@ TEST_F(WindowsPlatformTest, RenameNeverReplaces) {
   platform->Close(handle);
 }
 
+// The staging file is closed and opened again at every commit; kept open in
+// between, it is the same file, read from its start, and no other program
+// can take it away meanwhile. Its rename, the lock's release and a handle
+// that was not opened for reading and writing let it go.
+TEST_F(WindowsPlatformTest, AKeptFileIsTakenAgainByItsNameAlone) {
+  const std::string staging = Dos("CARTRIXQ.TMP");
+  const std::wstring path = folder_.path() + L"\\CARTRIXQ.TMP";
+  EXPECT_EQ(platform->LockWorkingFolder(), Platform::FolderLock::kHeld);
+  FileHandle handle;
+  ASSERT_EQ(platform->Create(staging, &handle), HostError::kNone);
+  std::size_t written;
+  ASSERT_EQ(platform->Write(handle, "L 1\r\n", 5, &written), HostError::kNone);
+  ASSERT_EQ(platform->Keep(handle, staging), HostError::kNone);
+  EXPECT_FALSE(::DeleteFileW(path.c_str()));  // another program
+  EXPECT_FALSE(::MoveFileExW(path.c_str(), (folder_.path() + L"\\x.tmp").c_str(), 0));
+  // Another name does not take it; its own name does, from the start.
+  FileHandle other;
+  EXPECT_EQ(platform->Open(Dos("OTHER.TMP"), Access::kReadOnly, &other), HostError::kFileNotFound);
+  FileHandle again;
+  ASSERT_EQ(platform->Open(staging, Access::kReadOnly, &again), HostError::kNone);
+  EXPECT_EQ(again, handle);
+  EXPECT_EQ(ReadAll(again), "L 1\r\n");
+  ASSERT_EQ(platform->Keep(again, staging), HostError::kNone);
+
+  // Renamed to a zone file's name: the staging file's name is free again.
+  ASSERT_TRUE(platform->RenameLong("cartrixq.tmp", "Zone 1.txt"));
+  EXPECT_EQ(platform->Open(staging, Access::kWriteOnly, &again), HostError::kFileNotFound);
+  ASSERT_EQ(platform->Open(*platform->ShortPath("Zone 1.txt"), Access::kReadOnly, &again),
+            HostError::kNone);
+  EXPECT_EQ(ReadAll(again), "L 1\r\n");
+  platform->Close(again);
+
+  // Written only: not kept. Read and written, kept until the lock goes.
+  MakeFile(L"CARTRIXQ.TMP", "x");
+  ASSERT_EQ(platform->Open(staging, Access::kWriteOnly, &handle), HostError::kNone);
+  ASSERT_EQ(platform->Keep(handle, staging), HostError::kNone);
+  EXPECT_TRUE(::DeleteFileW(path.c_str()));
+  MakeFile(L"CARTRIXQ.TMP", "y");
+  ASSERT_EQ(platform->Open(staging, Access::kReadWrite, &handle), HostError::kNone);
+  ASSERT_EQ(platform->Keep(handle, staging), HostError::kNone);
+  EXPECT_FALSE(::DeleteFileW(path.c_str()));
+  platform->UnlockWorkingFolder();
+  EXPECT_TRUE(::DeleteFileW(path.c_str()));
+}
+
 TEST_F(WindowsPlatformTest, OneRunAtATimeHoldsTheWorkingFolder) {
   FakeConsole otherConsole;
   const wchar_t* argv[] = {L"cartrix.exe"};
