@@ -129,7 +129,13 @@ std::optional<Volume::Entry> DriveView::LongNameEntry(const std::string& folder,
 std::optional<Volume::Entry> DriveView::Find(const std::string& folder,
                                              std::string_view component) {
   if (component.find_first_of("*?") != std::string_view::npos) return std::nullopt;
-  if (std::optional<Volume::Entry> entry = LongNameEntry(folder, component)) return entry;
+  if (volume_.ProbeName(folder, component) != Volume::Probe::kNone) {
+    if (std::optional<Volume::Entry> entry = LongNameEntry(folder, component)) return entry;
+  } else if (!IsAliasForm(component)) {
+    // Every name the table answers to but an alias is an entry's own name
+    // or its upper-case form, which the file system would have found.
+    return std::nullopt;
+  }
   // Not there by its long name: an upper-case form or an alias of the
   // folder's table, from the kept listing first and then from a fresh one
   // (unless the first was listed just now).
@@ -139,10 +145,22 @@ std::optional<Volume::Entry> DriveView::Find(const std::string& folder,
     const DosNameTable* table = TableOf(folder, fresh, &listed);
     if (table == nullptr) return std::nullopt;
     if (const std::string* name = table->Find(component)) {
+      if (volume_.ProbeName(folder, *name) == Volume::Probe::kNone) continue;
       if (std::optional<Volume::Entry> entry = LongNameEntry(folder, *name)) return entry;
     }
   }
   return std::nullopt;
+}
+
+std::optional<Volume::Entry> DriveView::KnownEntry(const std::string& folder,
+                                                   std::string_view component) {
+  const auto kept = tables_.find(UpperCase(folder));
+  if (kept == tables_.end() || kept->second.stale) return std::nullopt;
+  const std::string* name = kept->second.table->Find(component);
+  if (name == nullptr || *name != component) return std::nullopt;
+  const Volume::Probe probe = volume_.ProbeName(folder, component);
+  if (probe != Volume::Probe::kFile && probe != Volume::Probe::kFolder) return std::nullopt;
+  return Volume::Entry{*name, probe == Volume::Probe::kFolder};
 }
 
 std::string DriveView::DosNameIn(const std::string& folder, const std::string& name) {
@@ -202,7 +220,8 @@ std::optional<DriveView::Located> DriveView::Locate(std::string_view name) {
     }
     if (!located.steps.empty() && !located.steps.back().folder) return std::nullopt;
     const std::string folder = located.Path();
-    const std::optional<Volume::Entry> entry = Find(folder, component);
+    std::optional<Volume::Entry> entry = KnownEntry(folder, component);
+    if (!entry) entry = Find(folder, component);
     if (!entry) return std::nullopt;
     located.steps.push_back(Step{entry->name, DosNameIn(folder, entry->name), entry->folder});
   }
@@ -221,12 +240,13 @@ std::optional<std::string> DriveView::ShortPath(std::string_view name) {
   return path;
 }
 
-HostError DriveView::Resolve(std::string_view dosName, Resolved* resolved) {
+HostError DriveView::LocateFolder(std::string_view dosName, Located* found,
+                                  std::string_view* leaf) {
   if (dosName.size() < 3 || dosName[1] != ':' || !IsDriveLetter(dosName[0]) ||
       !IsPathSeparator(dosName[2])) {
     return HostError::kPathNotFound;
   }
-  Located located;
+  Located& located = *found;
   std::string_view rest = dosName.substr(2);
   std::string_view server, share;
   if (SplitShare(rest, &server, &share, &rest)) {
@@ -235,9 +255,9 @@ HostError DriveView::Resolve(std::string_view dosName, Resolved* resolved) {
     located.root = std::string(1, UpperByte(dosName[0])) + ":";
   }
   std::vector<std::string_view> components = SplitComponents(rest);
-  std::string_view leaf;
+  *leaf = {};
   if (!components.empty() && !IsPathSeparator(rest.back())) {
-    leaf = components.back();
+    *leaf = components.back();
     components.pop_back();
   }
   // The folders on the way that are the working directory's own, by the DOS
@@ -256,6 +276,15 @@ HostError DriveView::Resolve(std::string_view dosName, Resolved* resolved) {
     if (!entry || !entry->folder) return HostError::kPathNotFound;
     located.steps.push_back(Step{entry->name, "", true});
   }
+  return HostError::kNone;
+}
+
+HostError DriveView::Resolve(std::string_view dosName, Resolved* resolved) {
+  Located located;
+  std::string_view leaf;
+  if (const HostError error = LocateFolder(dosName, &located, &leaf); error != HostError::kNone) {
+    return error;
+  }
   resolved->folder = located.Path();
   if (leaf.empty()) {
     resolved->path = resolved->folder;
@@ -268,6 +297,34 @@ HostError DriveView::Resolve(std::string_view dosName, Resolved* resolved) {
   resolved->exists = entry.has_value();
   resolved->isFolder = entry && entry->folder;
   return HostError::kNone;
+}
+
+std::optional<DriveView::Guess> DriveView::GuessPath(std::string_view dosName) {
+  Located located;
+  std::string_view leaf;
+  if (LocateFolder(dosName, &located, &leaf) != HostError::kNone || leaf.empty() ||
+      leaf.find_first_of("*?") != std::string_view::npos || IsDeviceName(leaf)) {
+    return std::nullopt;
+  }
+  Guess guess;
+  guess.folder = located.Path();
+  if (!IsAliasForm(leaf)) {
+    guess.leaf = std::string(leaf);
+    guess.ownName = true;
+  } else {
+    // No entry answers to the alias text itself, and the table knows whose
+    // alias it is without a new listing.
+    const auto kept = tables_.find(UpperCase(guess.folder));
+    if (kept == tables_.end() || kept->second.stale ||
+        volume_.ProbeName(guess.folder, leaf) != Volume::Probe::kNone) {
+      return std::nullopt;
+    }
+    const std::string* name = kept->second.table->Find(leaf);
+    if (name == nullptr) return std::nullopt;
+    guess.leaf = *name;
+  }
+  guess.path = guess.folder + "\\" + guess.leaf;
+  return guess;
 }
 
 bool DriveView::RenameLong(std::string_view oldName, std::string_view newName) {

@@ -46,6 +46,24 @@ class DriveView {
   };
   HostError Resolve(std::string_view dosName, Resolved* resolved);
 
+  // The real path that an absolute DOS name's file most likely has, found
+  // without asking the file system for the file's spelling: its folders as
+  // Resolve finds them, and the last component as it stands (ownName) or, for
+  // an alias that no entry of the folder answers to by its own name, the
+  // long name that the folder's table, up to date, gives it. Whoever opens
+  // the path must check that the file opened bears the last name exactly
+  // (the file system may have found it in another letter case, or by a short
+  // name of its own) and use Resolve otherwise. A file system that finds
+  // nothing under an own name holds no entry the DOS name designates.
+  // Nothing for a name that is no file's, or when the view cannot tell.
+  struct Guess {
+    std::string path;    // real path
+    std::string folder;  // real path of its folder
+    std::string leaf;    // the last name, as the file must bear it
+    bool ownName = false;
+  };
+  std::optional<Guess> GuessPath(std::string_view dosName);
+
   // The absolute DOS path of an existing entry given by a long or short
   // name: relative, drive-relative ("D:x"), rooted ("\x"), absolute
   // ("D:\x") or on a share ("\\server\share\x"); letter case not minded.
@@ -75,6 +93,9 @@ class DriveView {
     std::string Path(std::size_t count) const;
     std::string Path() const { return Path(steps.size()); }
   };
+  // The folders of an absolute DOS name, the working directory's from what
+  // the view holds; the last component (empty for a folder's name).
+  HostError LocateFolder(std::string_view dosName, Located* located, std::string_view* leaf);
   // Splits a name into its root and the components after it; false when
   // the name has no root it can reach.
   bool Start(std::string_view name, Located* located, std::string_view* rest);
@@ -82,6 +103,11 @@ class DriveView {
   // The entry of folder that component designates, by its long name, else
   // by its upper-case form or DOS name in the folder's table.
   std::optional<Volume::Entry> Find(const std::string& folder, std::string_view component);
+  // The entry of folder that the file system holds (as it tells by a
+  // probe) under the very name the folder's table, up to date with the
+  // run's own changes, lists: the file system finds a name in its own
+  // spelling before any other. Nothing when the view cannot tell so.
+  std::optional<Volume::Entry> KnownEntry(const std::string& folder, std::string_view component);
   // The entry the volume finds under name, when that is its long name.
   std::optional<Volume::Entry> LongNameEntry(const std::string& folder, std::string_view name);
   std::string DosNameIn(const std::string& folder, const std::string& name);

@@ -27,6 +27,14 @@ class FakeVolume : public Volume {
   int lists = 0;
   int lookups = 0;
   std::vector<std::string> moves;
+  // With probes set, the volume tells cheaply what it finds under a name,
+  // as Windows tells a name's attributes.
+  bool probes = false;
+  int probed = 0;
+  void Remove(const std::string& folder, const std::string& name) {
+    std::erase_if(folders_[UpperCase(folder)],
+                  [&](const Item& item) { return UpperCase(item.name) == UpperCase(name); });
+  }
 
   std::optional<Entry> Lookup(const std::string& folder, std::string_view name) override {
     ++lookups;
@@ -37,6 +45,17 @@ class FakeVolume : public Volume {
       }
     }
     return std::nullopt;
+  }
+  Probe ProbeName(const std::string& folder, std::string_view name) override {
+    if (!probes) return Probe::kUnknown;
+    ++probed;
+    for (const Item& item : Items(folder)) {
+      if (UpperCase(item.name) == UpperCase(name) ||
+          (!item.shortName.empty() && item.shortName == UpperCase(name))) {
+        return item.folder ? Probe::kFolder : Probe::kFile;
+      }
+    }
+    return Probe::kNone;
   }
   bool SameName(std::string_view a, std::string_view b) override {
     return UpperCase(a) == UpperCase(b);
@@ -251,6 +270,114 @@ TEST_P(DriveViewTest, RenameNeverTakesANameInUse) {
   EXPECT_EQ(volume.moves.size(), 2u);
   EXPECT_TRUE(view->RenameLong("FOREST RUINS 3.txt", "FOREST RUINS 3.txt"));
   EXPECT_EQ(volume.moves.size(), 2u);
+}
+
+// A volume that tells cheaply what it holds under a name spares the view
+// lookups and listings, and the view answers every name as it does without:
+// before and after other programs make, rename and remove files.
+TEST_P(DriveViewTest, ProbesChangeNoAnswer) {
+  FakeVolume probing;
+  Fill(probing, GetParam());
+  probing.probes = true;
+  DriveView fast(probing, "Z:\\games\\MAPS");
+  const std::string maps = "Z:\\Games\\Maps";
+  const std::vector<std::string> longNames = {
+      "Forest Ruins 4.txt", "forest ruins 4.TXT", "FOREST~1.TXT", "Zeta Ruins.txt",
+      "Qeynos.txt",         "Forest Ruins 5.txt", "FOREST~2.TXT", "CARTRIXQ.TMP",
+      "Missing.txt",        "..\\logs\\eq2log_Bob.txt",       "FOREST~3.TXT", "QEYNOS~1.TXT",
+  };
+  const std::vector<std::string> dosNames = {
+      "Z:\\GAMES\\MAPS\\FOREST~1.TXT", "Z:\\GAMES\\MAPS\\FOREST~2.TXT",
+      "Z:\\GAMES\\MAPS\\ZETARU~1.TXT", "Z:\\GAMES\\MAPS\\QEYNOS.TXT",
+      "Z:\\GAMES\\MAPS\\CARTRIXQ.TMP", "Z:\\GAMES\\MAPS\\MISSING.TXT",
+      "Z:\\GAMES\\LOGS\\EQ2LOG~1.TXT", "Z:\\GAMES\\NOPE\\X.TXT",
+      "Z:\\GAMES\\MAPS\\QEYNOS.TXT\\X",
+  };
+  const auto same = [&](const std::string& when) {
+    for (const std::string& name : longNames) {
+      EXPECT_EQ(fast.ShortPath(name), view->ShortPath(name)) << when << ": " << name;
+    }
+    for (const std::string& dosName : dosNames) {
+      DriveView::Resolved slowly, quickly;
+      EXPECT_EQ(fast.Resolve(dosName, &quickly), view->Resolve(dosName, &slowly))
+          << when << ": " << dosName;
+      EXPECT_EQ(quickly.path, slowly.path) << when << ": " << dosName;
+      EXPECT_EQ(quickly.exists, slowly.exists) << when << ": " << dosName;
+    }
+  };
+  same("at first");
+  for (FakeVolume* each : {&volume, &probing}) {
+    each->Add(maps, {"Forest Ruins 5.txt", false, ""});
+    each->Add(maps, {"CARTRIXQ.TMP", false, ""});
+  }
+  same("two files made");
+  for (FakeVolume* each : {&volume, &probing}) {
+    each->Remove(maps, "Forest Ruins 4.txt");
+    each->Add(maps, {"FOREST RUINS 4.TXT", false, ""});
+    each->Remove(maps, "QEYNOS.TXT");
+  }
+  same("one renamed in another letter case, one removed");
+  for (DriveView* each : {view.get(), &fast}) {
+    ASSERT_TRUE(each->RenameLong("cartrixq.tmp", "Forest Ruins 6.txt"));
+  }
+  same("the run's own rename");
+  EXPECT_GT(probing.probed, 0);
+  EXPECT_LT(probing.lookups + probing.lists, volume.lookups + volume.lists);
+}
+
+TEST_P(DriveViewTest, ProbesSpareTheLookupsOfNamesThatAreNotThereOrKnown) {
+  volume.probes = true;
+  const struct {
+    std::string name;
+    int lookups, lists;
+  } kCases[] = {
+      {"Missing.txt", 0, 0},          // nothing there, and no alias
+      {"Forest Ruins 4.txt", 1, 1},   // the first time: looked up, the folder listed
+      {"Forest Ruins 4.txt", 0, 0},   // then known from the listing
+      {"forest ruins 4.txt", 1, 0},   // another spelling: looked up
+      {"FOREST~9.TXT", 0, 1},         // an alias nobody has: listed again, never looked up
+  };
+  for (const auto& c : kCases) {
+    volume.lookups = 0;
+    volume.lists = 0;
+    view->ShortPath(c.name);
+    EXPECT_EQ(volume.lookups, c.lookups) << c.name;
+    EXPECT_EQ(volume.lists, c.lists) << c.name;
+  }
+}
+
+TEST_P(DriveViewTest, GuessesNameTheFileOrNothing) {
+  volume.probes = true;
+  ASSERT_TRUE(view->ShortPath("Zeta Ruins.txt").has_value());  // the folder's table is there
+  const std::string maps = "Z:\\GAMES\\MAPS\\";
+  const struct {
+    std::string dosName;
+    std::optional<std::string> path;
+    bool ownName;
+  } kCases[] = {
+      {maps + "QEYNOS.TXT", "Z:\\Games\\Maps\\QEYNOS.TXT", true},
+      {maps + "CARTRIXQ.TMP", "Z:\\Games\\Maps\\CARTRIXQ.TMP", true},  // missing: surely
+      {maps + "ZETARU~1.TXT", "Z:\\Games\\Maps\\Zeta Ruins.txt", false},
+      {maps + "FOREST~9.TXT", std::nullopt, false},  // no entry's alias
+      {maps + "CON.TXT", std::nullopt, false},       // a device
+      {maps + "*.TXT", std::nullopt, false},
+      {"Z:\\GAMES\\NOPE\\X.TXT", std::nullopt, false},
+      {maps, std::nullopt, false},
+  };
+  for (const auto& c : kCases) {
+    const std::optional<DriveView::Guess> guess = view->GuessPath(c.dosName);
+    ASSERT_EQ(guess.has_value(), c.path.has_value()) << c.dosName;
+    if (!guess) continue;
+    EXPECT_EQ(guess->path, *c.path) << c.dosName;
+    EXPECT_EQ(guess->ownName, c.ownName) << c.dosName;
+    EXPECT_EQ(guess->folder, "Z:\\Games\\Maps") << c.dosName;
+  }
+  // An alias text that a file bears as its own name, or a table the run's
+  // own change made out of date: Resolve decides.
+  volume.Add("Z:\\Games\\Maps", {"ZETARU~1.TXT", false, ""});
+  EXPECT_FALSE(view->GuessPath(maps + "ZETARU~1.TXT").has_value());
+  view->Added("Z:\\Games\\Maps");
+  EXPECT_FALSE(view->GuessPath(maps + "FOREST~1.TXT").has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, DriveViewTest, testing::Bool(),

@@ -23,6 +23,14 @@ class Volume {
   // short names of its own may find an entry by one of them: the drive view
   // takes an entry only when its long name is the name asked for.
   virtual std::optional<Entry> Lookup(const std::string& folder, std::string_view name) = 0;
+  // What the file system tells of the entry it finds under name (by its
+  // long name or a short name of its own, letter case not minded) when it is
+  // asked more cheaply than by Lookup: that there is none, a file or a
+  // folder; kUnknown where it cannot tell so (the default).
+  enum class Probe { kUnknown, kNone, kFile, kFolder };
+  virtual Probe ProbeName(const std::string& /*folder*/, std::string_view /*name*/) {
+    return Probe::kUnknown;
+  }
   // Whether two names are one, letter case not minded, as the file system
   // compares them.
   virtual bool SameName(std::string_view a, std::string_view b) = 0;

@@ -34,6 +34,33 @@ DWORD Piece(std::size_t count) {
   return static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
 }
 
+// Whether the file of a handle bears the name exactly (the system gives the
+// name a file has, whatever letter case or short name opened it).
+bool BearsName(HANDLE file, std::string_view name) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_NONE);
+    if (length == 0) return false;
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(length);
+  }
+  const std::size_t slash = path.rfind(L'\\');
+  return std::wstring_view(path).substr(slash == std::wstring::npos ? 0 : slash + 1) ==
+         SystemPath(name);
+}
+
+// A file that is not there: the volume tells a missing drive or share apart
+// from a missing file.
+HostError MissingFileError(const std::string& folder) {
+  const DWORD attributes = ::GetFileAttributesW(SystemPath(folder + "\\").c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES ? HostError::kPathNotFound
+                                               : HostError::kFileNotFound;
+}
+
 FileFacts FactsOfHandle(HANDLE file) {
   FileFacts facts;
   BY_HANDLE_FILE_INFORMATION information;
@@ -131,24 +158,49 @@ void WindowsPlatform::DropKept() {
   kept_.reset();
 }
 
+bool WindowsPlatform::OpenGuessed(const DriveView::Guess& guess, Access access, bool creating,
+                                  FileHandle* handle, HostError* result) {
+  *result = OpenResolved(guess.path, access, creating, handle);
+  if (*result == HostError::kNone) {
+    if (creating) {
+      view_.Added(guess.folder);
+      return true;
+    }
+    if (BearsName(SystemHandle(*handle), guess.leaf)) return true;
+    Close(*handle);
+    return false;
+  }
+  if (*result != HostError::kFileNotFound || !guess.ownName || creating) return false;
+  *result = MissingFileError(guess.folder);
+  return true;
+}
+
 HostError WindowsPlatform::Open(std::string_view dosName, Access access, FileHandle* handle) {
   if (TakeKept(dosName, handle)) return HostError::kNone;
+  // Most files are found at the path the view guesses; the file opened there
+  // tells whether it is the one.
+  if (const std::optional<DriveView::Guess> guess = view_.GuessPath(dosName)) {
+    HostError result;
+    if (OpenGuessed(*guess, access, false, handle, &result)) return result;
+  }
   DriveView::Resolved resolved;
   if (const HostError error = view_.Resolve(dosName, &resolved); error != HostError::kNone) {
     return error;
   }
   if (resolved.isFolder) return HostError::kAccessDenied;
-  if (!resolved.exists) {
-    // The volume tells a missing drive or share apart from a missing file.
-    const DWORD attributes = ::GetFileAttributesW(SystemPath(resolved.folder + "\\").c_str());
-    return attributes == INVALID_FILE_ATTRIBUTES ? HostError::kPathNotFound
-                                                 : HostError::kFileNotFound;
-  }
+  if (!resolved.exists) return MissingFileError(resolved.folder);
   return OpenResolved(resolved.path, access, false, handle);
 }
 
 HostError WindowsPlatform::Create(std::string_view dosName, FileHandle* handle) {
   DropKept();
+  // A new file of its own name is made where the view guesses it; a name
+  // taken there is Resolve's to find.
+  if (const std::optional<DriveView::Guess> guess = view_.GuessPath(dosName);
+      guess && guess->ownName) {
+    HostError result;
+    if (OpenGuessed(*guess, Access::kReadWrite, true, handle, &result)) return result;
+  }
   DriveView::Resolved resolved;
   if (const HostError error = view_.Resolve(dosName, &resolved); error != HostError::kNone) {
     return error;

@@ -87,6 +87,13 @@ class WindowsPlatform final : public Platform {
 
   // The kept handle, given back by the first Open of its DOS name.
   bool TakeKept(std::string_view dosName, FileHandle* handle);
+  // Opens (or, creating, makes) the file at the drive view's guess of a DOS
+  // name's path, without the lookups that Resolve makes: true when that
+  // settled the call, with its result in *result (the file opened bears the
+  // guessed name, or a file of an own name is surely missing); false when
+  // Resolve must decide (nothing is left open then).
+  bool OpenGuessed(const DriveView::Guess& guess, Access access, bool creating,
+                   FileHandle* handle, HostError* result);
 
   std::string commandTail_;
   // The handles open for reading and writing, which may be kept.

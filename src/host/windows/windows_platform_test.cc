@@ -258,6 +258,49 @@ TEST_F(WindowsPlatformTest, AKeptFileIsTakenAgainByItsNameAlone) {
   EXPECT_TRUE(::DeleteFileW(path.c_str()));
 }
 
+// A commit finds its zone file as the short path of its long name, or by its
+// short name, and opens it: what another program does to the maps folder
+// between two commits is seen at the next one, though the run knows the
+// names from before.
+TEST_F(WindowsPlatformTest, WhatOthersDoBetweenCommitsIsSeenAtTheNext) {
+  const auto contents = [&](const std::string& dosName) -> std::optional<std::string> {
+    FileHandle handle;
+    if (platform->Open(dosName, Access::kReadWrite, &handle) != HostError::kNone) {
+      return std::nullopt;
+    }
+    std::string bytes = ReadAll(handle);
+    platform->Close(handle);
+    return bytes;
+  };
+  const auto zone = [&](const std::string& longName) -> std::optional<std::string> {
+    const std::optional<std::string> alias = platform->ShortPath(longName);
+    if (!alias) return std::nullopt;
+    return contents(*alias);
+  };
+  const auto path = [&](const wchar_t* name) { return folder_.path() + L"\\" + name; };
+  MakeFile(L"Forest Ruins 4.txt", "four");
+  MakeFile(L"QEYNOS.TXT", "harbor");
+  EXPECT_EQ(zone("Forest Ruins 4.txt"), "four");
+  EXPECT_EQ(contents(Dos("QEYNOS.TXT")), "harbor");
+
+  // Made, removed, renamed away, replaced, renamed in another letter case.
+  MakeFile(L"Zeta Ruins.txt", "zeta");
+  ASSERT_TRUE(::DeleteFileW(path(L"QEYNOS.TXT").c_str()));
+  EXPECT_EQ(zone("Zeta Ruins.txt"), "zeta");
+  EXPECT_EQ(contents(Dos("QEYNOS.TXT")), std::nullopt);
+  ASSERT_TRUE(::MoveFileW(path(L"Forest Ruins 4.txt").c_str(), path(L"Forest Ruins 9.txt").c_str()));
+  EXPECT_EQ(zone("Forest Ruins 4.txt"), std::nullopt);
+  EXPECT_EQ(zone("Forest Ruins 9.txt"), "four");
+  ASSERT_TRUE(::DeleteFileW(path(L"Zeta Ruins.txt").c_str()));
+  MakeFile(L"Zeta Ruins.txt", "another zeta");
+  EXPECT_EQ(zone("Zeta Ruins.txt"), "another zeta");
+  ASSERT_TRUE(::MoveFileW(path(L"Forest Ruins 9.txt").c_str(), path(L"x.tmp").c_str()));
+  ASSERT_TRUE(::MoveFileW(path(L"x.tmp").c_str(), path(L"FOREST RUINS 9.TXT").c_str()));
+  EXPECT_EQ(zone("Forest Ruins 9.txt"), "four");
+  MakeFile(L"qeynos.txt", "new harbor");
+  EXPECT_EQ(contents(Dos("QEYNOS.TXT")), "new harbor");
+}
+
 TEST_F(WindowsPlatformTest, OneRunAtATimeHoldsTheWorkingFolder) {
   FakeConsole otherConsole;
   const wchar_t* argv[] = {L"cartrix.exe"};

@@ -32,6 +32,17 @@ std::optional<Volume::Entry> WindowsVolume::Lookup(const std::string& folder,
   return Entry{BytesOf(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
 }
 
+Volume::Probe WindowsVolume::ProbeName(const std::string& folder, std::string_view name) {
+  if (name.empty() || name.find_first_of("*?") != std::string_view::npos) return Probe::kUnknown;
+  WIN32_FILE_ATTRIBUTE_DATA attributes;
+  if (!::GetFileAttributesExW(Child(folder, name).c_str(), GetFileExInfoStandard, &attributes)) {
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND ? Probe::kNone : Probe::kUnknown;
+  }
+  if ((attributes.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return Probe::kUnknown;
+  return (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Probe::kFolder
+                                                                       : Probe::kFile;
+}
+
 bool WindowsVolume::SameName(std::string_view a, std::string_view b) {
   const std::wstring first = SystemPath(a);
   const std::wstring second = SystemPath(b);

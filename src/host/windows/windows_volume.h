@@ -16,6 +16,9 @@ namespace cartrix::host {
 class WindowsVolume final : public Volume {
  public:
   std::optional<Entry> Lookup(const std::string& folder, std::string_view name) override;
+  // By the name's attributes, which the system tells without opening the
+  // folder.
+  Probe ProbeName(const std::string& folder, std::string_view name) override;
   bool SameName(std::string_view a, std::string_view b) override;
   bool List(const std::string& folder, std::vector<std::string>* names) override;
   bool MoveNoReplace(const std::string& from, const std::string& to) override;
