@@ -230,6 +230,64 @@ INSTANTIATE_TEST_SUITE_P(Endings, FollowTest,
                            return info.param.name;
                          });
 
+// While a run follows, other programs (a viewer, the player in Explorer)
+// make, rename and remove zone files in the maps folder: each commit files
+// its records where the folder stands at that commit.
+TEST(FollowFolderChanges, EachCommitSeesWhatOthersDidBeforeIt) {
+  const ScratchFolder scratch;
+  const fs::path log = scratch.outer() / "LOG.TXT";
+  const fs::path maps = scratch.run();
+  const fs::path status = maps / kStatus;
+  const std::string a = "1.00, 2.00, 3.00", b = "4.00, 5.00, 6.00", c = "-5.00, 0.00, 7.00";
+  const std::string pathAB = "L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\n";
+  const std::string outlineBC = "L  4,  6,  5, -5,  7,  0,  0,  0,  0\r\n";
+  const std::string old = "P  9,  9,  9, 128, 127, 129, 1, Old\r\n";
+  int time = 0;
+  const auto drawing = [&](const std::string& zone, const std::string& kind, const std::string& from,
+                           const std::string& to) {
+    std::string lines = Line(time, "You have entered " + zone + ".");
+    lines += Line(time + 1, "You say, \"BEGIN " + kind + "\"");
+    lines += Location(time + 2, from, "1.00") + Location(time + 3, to, "1.00");
+    time += 4;
+    return lines;
+  };
+  // Appends a zone's drawing and waits until the file holds what the commit
+  // at its zone line filed, and the drawing's last location is shown.
+  const auto next = [&](const std::string& bytes, const std::string& file,
+                        const std::string& filed, const std::string& last) {
+    Append(log, bytes);
+    return WaitFor([&] {
+      return BytesOf(maps / file) == filed &&
+             BytesOf(status).ends_with(LastLocation(last, time - 1, "1.00"));
+    });
+  };
+  WriteBytes(log, drawing("Forest Ruins 4", "PATH", a, b));
+  BackgroundRun run(TestedProgram(), maps, {"--follow", "../log.txt"});
+  ASSERT_TRUE(WaitFor([&] { return BytesOf(status).ends_with(LastLocation("4,6,5", 3, "1.00")); }))
+      << BytesOf(status) << run.OutputSoFar();
+  ASSERT_TRUE(next(drawing("Qeynos", "OUTLINE", b, c), "Forest Ruins 4.txt", pathAB, "-5,7,0"))
+      << BytesOf(status) << run.OutputSoFar();
+  // Renamed away, and a file made that a zone of the log will have.
+  fs::rename(maps / "Forest Ruins 4.txt", maps / "Forest Ruins 4 old.txt");
+  WriteBytes(maps / "Zeta Ruins.txt", old);
+  ASSERT_TRUE(next(drawing("Forest Ruins 4", "PATH", a, b), "QEYNOS.TXT", outlineBC, "4,6,5"))
+      << BytesOf(status) << run.OutputSoFar();
+  fs::remove(maps / "QEYNOS.TXT");
+  ASSERT_TRUE(next(drawing("Zeta Ruins", "PATH", a, b), "Forest Ruins 4.txt", pathAB, "4,6,5"))
+      << BytesOf(status) << run.OutputSoFar();
+  ASSERT_TRUE(next(drawing("Qeynos", "OUTLINE", b, c), "Zeta Ruins.txt", old + pathAB, "-5,7,0"))
+      << BytesOf(status) << run.OutputSoFar();
+  fs::remove(log);
+  const RunResult result = run.Finish();
+  EXPECT_EQ(DescribeEnd(result), "exit status 0") << Visible(result.out);
+  EXPECT_EQ(result.out, kGoneLine);
+  const Entries expected = {{"Forest Ruins 4 old.txt", pathAB},
+                            {"Forest Ruins 4.txt", pathAB},
+                            {"Zeta Ruins.txt", old + pathAB},
+                            {"QEYNOS.TXT", outlineBC}};
+  EXPECT_EQ(CompareEntries(expected, ZoneFiles(maps)), "");
+}
+
 // A failure that ends following (here the zone's name cannot be a file name,
 // found as its records are filed at the next zone line) ends the run with its
 // report, and the live status says that the run no longer follows.
