@@ -67,17 +67,17 @@ ReadAhead::ReadAhead(Platform& platform, FileHandle handle, std::uint64_t offset
     slot.stops = std::make_unique_for_overwrite<std::uint32_t[]>(kMostStops);
     slot.number = index;
   }
-  freed_ = std::make_unique<std::condition_variable[]>(helperCount_);
+  freed_ = std::make_unique<ThreadSignal[]>(helperCount_);
   awaited_.assign(helperCount_ + 1, kNone);
   helpers_.reserve(helperCount_);
 }
 
 ReadAhead::~ReadAhead() {
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const HeldLock held(lock_);
     stop_ = true;
   }
-  for (std::size_t helper = 0; helper < helperCount_; ++helper) freed_[helper].notify_one();
+  for (std::size_t helper = 0; helper < helperCount_; ++helper) freed_[helper].WakeOne();
   for (std::thread& helper : helpers_) helper.join();
 }
 
@@ -90,10 +90,10 @@ void ReadAhead::Help(std::size_t helper) {
     {
       Slot& lastSlot = slots_[last % slots_.size()];
       const auto free = [&] { return stop_ || (lastSlot.number == last && !lastSlot.ready); };
-      std::unique_lock<std::mutex> lock(mutex_);
+      HeldLock held(lock_);
       if (!free()) {
         awaited_[helper] = last;
-        freed_[helper].wait(lock, free);
+        freed_[helper].Wait(held, free);
         awaited_[helper] = kNone;
       }
       if (stop_) return;
@@ -111,12 +111,12 @@ void ReadAhead::Help(std::size_t helper) {
       bool wanted;
       bool stopping;
       {
-        const std::lock_guard<std::mutex> lock(mutex_);
+        const HeldLock held(lock_);
         slot.ready = true;
         wanted = awaited_[helperCount_] == number;
         stopping = stop_;
       }
-      if (wanted) filled_.notify_one();
+      if (wanted) filled_.WakeOne();
       if (stopping) return;
       // The blocks behind a short or refused one are not wanted.
       if (block.fill < blockSize_) return;
@@ -140,7 +140,7 @@ void ReadAhead::Scan(Slot& slot) const {
 }
 
 const ReadAhead::Block* ReadAhead::Next(std::chrono::milliseconds patience) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  HeldLock held(lock_);
   if (holding_) {
     holding_ = false;
     const std::uint64_t given = next_ - 1;
@@ -149,15 +149,17 @@ const ReadAhead::Block* ReadAhead::Next(std::chrono::milliseconds patience) {
     slot.number += slots_.size();
     const std::size_t helper = given % helperCount_;
     if (awaited_[helper] == slot.number) {
-      lock.unlock();
-      freed_[helper].notify_one();
-      lock.lock();
+      // Woken with the lock let go, so that it does not wait for the lock
+      // right away; it tests what it waits for once it holds it.
+      lock_.Release();
+      freed_[helper].WakeOne();
+      lock_.Acquire();
     }
   }
   Slot& slot = slots_[next_ % slots_.size()];
   if (!slot.ready) {
     awaited_[helperCount_] = next_;
-    const bool came = filled_.wait_for(lock, patience, [&] { return slot.ready; });
+    const bool came = filled_.WaitFor(held, patience, [&] { return slot.ready; });
     awaited_[helperCount_] = kNone;
     if (!came) return nullptr;
   }

@@ -6,16 +6,15 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "host/files/line_scan.h"
 #include "host/platform.h"
+#include "host/sync/thread_sync.h"
 
 namespace cartrix::host {
 
@@ -95,9 +94,9 @@ class ReadAhead {
   // for the slot whose freeing lets its round start, and last the reader for
   // a block to be filled; kNone when not waiting.
   static constexpr std::uint64_t kNone = UINT64_MAX;
-  std::mutex mutex_;
-  std::condition_variable filled_;
-  std::unique_ptr<std::condition_variable[]> freed_;  // one per helper
+  ThreadLock lock_;
+  ThreadSignal filled_;
+  std::unique_ptr<ThreadSignal[]> freed_;  // one per helper
   std::vector<std::uint64_t> awaited_;
   bool stop_ = false;
   std::vector<std::thread> helpers_;
