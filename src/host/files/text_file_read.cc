@@ -36,7 +36,7 @@ inline void Prefetch(const char* address) {
 constexpr std::chrono::milliseconds kBlockPatience{20};
 // A read-ahead block holds this many of the channel's own blocks: the fewer
 // blocks change hands, the less the helpers and the reader wake each other.
-constexpr std::size_t kAheadBlocks = 4;
+constexpr std::size_t kAheadBlocks = 8;
 
 // Adds bytes to the line, which may not grow beyond the longest line.
 void Take(std::string& line, const char* bytes, std::size_t count) {
