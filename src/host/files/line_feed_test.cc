@@ -117,7 +117,8 @@ std::string RandomLog(std::mt19937& random) {
   // Most logs hold no mark and no overlong line, so that they run to the end.
   const std::size_t kinds = random() % 4 == 0 ? std::size(pieces) : std::size(pieces) - 3;
   std::string log;
-  const std::size_t size = random() % 400000;
+  // Up to a few of the read-ahead's blocks.
+  const std::size_t size = random() % 1600000;
   while (log.size() < size) {
     log += random() % 3 == 0 ? pieces[random() % kinds] : pieces[random() % 3];
   }

@@ -65,6 +65,7 @@ ReadAhead::ReadAhead(Platform& platform, FileHandle handle, std::uint64_t offset
     Slot& slot = slots_[index];
     slot.bytes = std::make_unique_for_overwrite<char[]>(blockSize_);
     slot.stops = std::make_unique_for_overwrite<std::uint32_t[]>(kMostStops);
+    slot.lines = std::make_unique_for_overwrite<StopLine[]>(kMostStops);
     slot.number = index;
   }
   freed_ = std::make_unique<ThreadSignal[]>(helperCount_);
@@ -104,6 +105,7 @@ void ReadAhead::Help(std::size_t helper) {
       block = Block{};
       block.bytes = slot.bytes.get();
       block.stops = slot.stops.get();
+      block.lines = slot.lines.get();
       block.error = platform_.ReadAt(handle_, offset_ + number * blockSize_, slot.bytes.get(),
                                      blockSize_, &block.fill);
       if (block.error != HostError::kNone) block.fill = 0;
@@ -132,6 +134,18 @@ void ReadAhead::Scan(Slot& slot) const {
     if (stop == block.fill) {
       from = stop;
       break;
+    }
+    // The line the reader reads next at this stop, found while the bytes are
+    // in this processor's cache rather than by the reader from another's.
+    StopLine& line = slot.lines[block.stopCount];
+    const std::size_t end = FindLastCarriageReturn(block.bytes, from, stop);
+    if (end == stop) {
+      line.start = StopLine::kNoStart;
+    } else {
+      // The stop is no CR, so the byte behind the CR is in the block.
+      const std::size_t start = block.bytes[end + 1] == '\n' ? end + 2 : end + 1;
+      line.start = static_cast<std::uint32_t>(start);
+      line.lineByte = static_cast<std::uint32_t>(FindLineByte(block.bytes, start, block.fill));
     }
     slot.stops[block.stopCount++] = static_cast<std::uint32_t>(stop);
     from = stop + 1;

@@ -18,17 +18,31 @@
 
 namespace cartrix::host {
 
+// Beside a stop the read-ahead lists, where its line starts and where the
+// line's first CR, LF, NUL or end-of-file mark stands, as far as the bytes
+// between the stop before (or the block's start) and this one tell: start is
+// the place behind the last CR there (and behind the LF right after it), and
+// lineByte is FindLineByte's answer from start over the block. kNoStart when
+// no CR stands there.
+struct StopLine {
+  static constexpr std::uint32_t kNoStart = UINT32_MAX;
+  std::uint32_t start;
+  std::uint32_t lineByte;
+};
+
 class ReadAhead {
  public:
   // A block as ReadAt gave it. The stops are the answers of FindLineStop with
   // the needle over [0, fill): the first from 0, every next one from one place
-  // behind the one before. They are listed up to listedTo (fill when all are);
-  // the scan goes on from there when the list is used up.
+  // behind the one before. They are listed up to listedTo (fill when all are),
+  // each with its StopLine; the scan goes on from there when the list is used
+  // up.
   struct Block {
     const char* bytes = nullptr;
     std::size_t fill = 0;
     HostError error = HostError::kNone;  // the read was refused; no bytes
     const std::uint32_t* stops = nullptr;
+    const StopLine* lines = nullptr;
     std::size_t stopCount = 0;
     std::size_t listedTo = 0;
   };
@@ -67,6 +81,7 @@ class ReadAhead {
   struct Slot {
     std::unique_ptr<char[]> bytes;
     std::unique_ptr<std::uint32_t[]> stops;
+    std::unique_ptr<StopLine[]> lines;
     Block block;
     std::uint64_t number = 0;  // the block the slot takes or holds next
     bool ready = false;        // it holds that block

@@ -33,6 +33,25 @@ std::vector<std::uint32_t> StopsOf(std::string_view block) {
   }
 }
 
+// What the line beside a listed stop must say: where the line holding the
+// stop starts, if a CR ends a line between the stop before and this one,
+// and where that line's first CR, LF, NUL or end-of-file mark stands.
+void ExpectStopLine(std::string_view bytes, const ReadAhead::Block& block, std::size_t i) {
+  SCOPED_TRACE(testing::Message() << "stop " << i << " at " << block.stops[i]);
+  const std::size_t from = i == 0 ? 0 : block.stops[i - 1] + 1;
+  const std::string_view between = bytes.substr(from, block.stops[i] - from);
+  const std::size_t lastReturn = between.rfind('\r');
+  const StopLine& line = block.lines[i];
+  if (lastReturn == std::string_view::npos) {
+    EXPECT_EQ(line.start, StopLine::kNoStart);
+    return;
+  }
+  const std::size_t end = from + lastReturn;
+  EXPECT_EQ(line.start, bytes[end + 1] == '\n' ? end + 2 : end + 1);
+  const std::size_t lineByte = bytes.find_first_of(std::string_view("\r\n\0\x1A", 4), line.start);
+  EXPECT_EQ(line.lineByte, lineByte == std::string_view::npos ? bytes.size() : lineByte);
+}
+
 // The next block, however long the helpers take for it.
 const ReadAhead::Block& NextBlock(ReadAhead& ahead) {
   for (;;) {
@@ -43,7 +62,8 @@ const ReadAhead::Block& NextBlock(ReadAhead& ahead) {
 std::string RandomLog(std::mt19937& random, std::size_t size) {
   const std::string pieces[] = {
       "(1)[T] Your location is 1, 2, 3.\r\n", "(1)[T] You say, \"BEGIN PATH\"\r\n",
-      "(1)[T] You hit a gnoll.\r\n", "] You", "\n", std::string(1, '\0'), std::string(3000, '\0'),
+      "(1)[T] You hit a gnoll.\r\n", "] You", "\n", "\r", "\r\n", "\x1A", std::string(1, '\0'),
+      std::string(3000, '\0'),
   };
   std::string log;
   while (log.size() < size) log += pieces[random() % std::size(pieces)];
@@ -85,6 +105,7 @@ TEST(ReadAheadTest, BlocksComeInOrderWithTheirStops) {
       // The list is the scan's answers, all of them or as many as fit.
       ASSERT_LE(block.stopCount, stops.size());
       ASSERT_TRUE(std::equal(block.stops, block.stops + block.stopCount, stops.begin()));
+      for (std::size_t i = 0; i < block.stopCount; ++i) ExpectStopLine(bytes, block, i);
       if (block.stopCount < stops.size()) {
         listedAll = false;
         ASSERT_EQ(block.listedTo, block.stops[block.stopCount - 1] + 1u);

@@ -18,6 +18,8 @@
 
 namespace cartrix::host {
 
+struct StopLine;
+
 enum class ChannelMode : int { kRead = 1, kWrite = 2, kAppend = 8 };
 
 // Where an Append channel starts writing in a file that ends in the bytes
@@ -138,6 +140,9 @@ class TextFiles {
   bool TakeBlock(Channel& channel);
   // FindLineStop from the channel's position, by the read-ahead's list.
   static std::size_t ListedStop(Channel& channel, const Needle& needle);
+  // The line the read-ahead found for the stop ListedStop gave last, while
+  // the position has not passed that stop; nothing otherwise.
+  static const StopLine* ListedLine(const Channel& channel);
   // Writing: adds one whole line to the buffer, writing the buffer's lines
   // first when it does not fit, and on its own when it is longer than the
   // buffer; writes the pending lines; hands whole lines to the host, cutting

@@ -136,9 +136,14 @@ bool TextFiles::AtEndOfInput(int channel) {
 void TextFiles::ReadLine(int channel, std::string& line) {
   Channel& open = Require(channel);
   if (open.mode != ChannelMode::kRead || !HasNextByte(open)) Fail(kInputPastEndOfFile);
-  // Most lines are ordinary bytes up to a CR in the same block.
+  // Most lines are ordinary bytes up to a CR in the same block. Where the
+  // line is one that skipping stopped at, the helper that read the block has
+  // found its first line byte already.
   const char* bytes = open.bytes;
-  const std::size_t stop = FindLineByte(bytes, open.position, open.fill);
+  const StopLine* listed = ListedLine(open);
+  const std::size_t stop = listed != nullptr && listed->start == open.position
+                               ? std::min<std::size_t>(listed->lineByte, open.fill)
+                               : FindLineByte(bytes, open.position, open.fill);
   if (stop < open.fill && bytes[stop] == '\r') [[likely]] {
     line.clear();
     Take(line, bytes + open.position, stop - open.position);
@@ -185,15 +190,27 @@ void TextFiles::SkipLinesWithout(int channel, const Needle& needle) {
   if (open.mode != ChannelMode::kRead || !HasNextByte(open)) return;
   const char* bytes = open.bytes;
   const std::size_t from = open.position;
-  const std::size_t stop = open.listed != nullptr && open.ahead->Lists(needle)
-                               ? ListedStop(open, needle)
-                               : FindLineStop(bytes, from, open.fill, needle);
+  const bool listed = open.listed != nullptr && open.ahead->Lists(needle);
+  const std::size_t stop = listed ? ListedStop(open, needle) : FindLineStop(bytes, from, open.fill, needle);
   // A CR in the block's last byte may have its LF in the next block: that
   // line is left to ReadLine.
   const std::size_t searched = stop < open.fill ? stop : open.fill - 1;
   // The line end before the stop's line; none: the stop lies in the first line.
-  for (std::size_t end = searched, at; (at = FindLastCarriageReturn(bytes, from, end)) != end;
-       end = at) {
+  // For a listed stop the helper found the last CR between the stop before
+  // and this one; the position lies behind the stop before, so that CR is the
+  // last one from the position too when it stands there, and there is none
+  // from the position when it does not.
+  std::size_t at;
+  if (const StopLine* line = listed ? ListedLine(open) : nullptr; line != nullptr) {
+    at = searched;
+    if (line->start != StopLine::kNoStart) {
+      const std::size_t end = bytes[line->start - 1] == '\n' ? line->start - 2 : line->start - 1;
+      if (end >= from) at = end;
+    }
+  } else {
+    at = FindLastCarriageReturn(bytes, from, searched);
+  }
+  for (std::size_t end = searched; at != end; end = at, at = FindLastCarriageReturn(bytes, from, end)) {
     // A line too long for ReadLine needs a stretch of 32,767 bytes without CR;
     // every such stretch covers one of these pieces whole.
     constexpr std::size_t kPiece = kLongestLine / 2;
@@ -235,6 +252,15 @@ std::size_t TextFiles::ListedStop(Channel& channel, const Needle& needle) {
   }
   if (block.listedTo >= channel.fill) return channel.fill;
   return FindLineStop(channel.bytes, std::max(from, block.listedTo), channel.fill, needle);
+}
+
+const StopLine* TextFiles::ListedLine(const Channel& channel) {
+  const ReadAhead::Block* block = channel.listed;
+  if (block == nullptr || channel.nextStop >= block->stopCount ||
+      block->stops[channel.nextStop] < channel.position) {
+    return nullptr;
+  }
+  return &block->lines[channel.nextStop];
 }
 
 }  // namespace cartrix::host
