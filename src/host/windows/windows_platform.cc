@@ -2,6 +2,7 @@
 #include "host/windows/windows_platform.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,12 @@
 #include "host/windows/error_map.h"
 #include "host/windows/key_wait.h"
 #include "host/windows/wide.h"
+
+// The native read (documented for drivers as ZwReadFile); a synchronous
+// handle reads at the place given and returns once the bytes are there.
+extern "C" NTSTATUS NTAPI NtReadFile(HANDLE file, HANDLE event, PVOID apcRoutine, PVOID apcContext,
+                                     PIO_STATUS_BLOCK status, PVOID bytes, ULONG count,
+                                     PLARGE_INTEGER offset, PULONG key);
 
 namespace cartrix::host {
 namespace {
@@ -28,6 +35,9 @@ HANDLE SystemHandle(FileHandle handle) {
 }
 
 HostError LastError() { return HostErrorOfWindows(::GetLastError()); }
+
+// What NtReadFile returns for a place at or behind the end of the file.
+constexpr NTSTATUS kEndOfFileStatus = static_cast<NTSTATUS>(0xC0000011);
 
 // The longest piece one read or write call takes.
 DWORD Piece(std::size_t count) {
@@ -243,19 +253,21 @@ bool WindowsPlatform::MayReadOnAnyThread(FileHandle handle) {
   return ::GetFileType(SystemHandle(handle)) == FILE_TYPE_DISK;
 }
 
+// A read at a place in the file by the native call beneath ReadFile, with no
+// completion to report: ReadFile with a place (an OVERLAPPED) reports each
+// read to the file's completion port, if it has one, and under Wine that
+// report is a trip to the Wine server for every read, even with no port.
 HostError WindowsPlatform::ReadAt(FileHandle handle, std::uint64_t offset, char* bytes,
                                   std::size_t count, std::size_t* got) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  DWORD read = 0;
+  IO_STATUS_BLOCK status{};
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
   *got = 0;
-  if (!::ReadFile(SystemHandle(handle), bytes, Piece(count), &read, &at)) {
-    const DWORD code = ::GetLastError();
-    if (code == ERROR_HANDLE_EOF) return HostError::kNone;
-    return HostErrorOfWindows(code);
-  }
-  *got = read;
+  const NTSTATUS result = NtReadFile(SystemHandle(handle), nullptr, nullptr, nullptr, &status,
+                                     bytes, Piece(count), &at, nullptr);
+  if (result == kEndOfFileStatus) return HostError::kNone;
+  if (result < 0) return HostErrorOfWindows(RtlNtStatusToDosError(result));
+  *got = status.Information;
   return HostError::kNone;
 }
 

@@ -164,6 +164,18 @@ TEST_F(WindowsPlatformTest, FileCallsAndTheirRefusals) {
   EXPECT_EQ(std::string(bytes, got), "6789");
   ASSERT_EQ(platform->ReadAt(handle, 10, bytes, sizeof bytes, &got), HostError::kNone);
   EXPECT_EQ(got, 0u);
+  ASSERT_EQ(platform->ReadAt(handle, 1u << 20, bytes, sizeof bytes, &got), HostError::kNone);
+  EXPECT_EQ(got, 0u);
+  {
+    // A read the system refuses gives its error, as the other calls do.
+    MakeFile(L"wo.txt", "0123456789");
+    FileHandle writeOnly;
+    ASSERT_EQ(platform->Open(Dos("WO.TXT"), Access::kWriteOnly, &writeOnly), HostError::kNone);
+    got = 7;
+    EXPECT_EQ(platform->ReadAt(writeOnly, 0, bytes, sizeof bytes, &got), HostError::kAccessDenied);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(platform->Close(writeOnly), HostError::kNone);
+  }
   std::uint64_t position;
   ASSERT_EQ(platform->Seek(handle, 4, false, &position), HostError::kNone);
   EXPECT_EQ(platform->CutAtPosition(handle), HostError::kNone);
