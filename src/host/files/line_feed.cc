@@ -17,13 +17,6 @@ LineFeed::LineFeed(Host& host, int channel, const Needle& needle)
 
 LineFeed::~LineFeed() { host_.files.WatchBlocks(channel_, nullptr); }
 
-bool LineFeed::Next(std::string& line) {
-  TextFiles& files = host_.files;
-  if (files.AtEndOfInput(channel_)) return false;
-  files.SkipLinesWithout(channel_, needle_);
-  if (files.AtEndOfInput(channel_)) return false;
-  files.ReadLine(channel_, line);
-  return true;
-}
+bool LineFeed::Next(std::string& line) { return host_.files.NextLineWith(channel_, needle_, line); }
 
 }  // namespace cartrix::host

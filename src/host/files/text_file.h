@@ -75,6 +75,10 @@ class TextFiles {
   // sooner (at a line that wants the careful reading of ReadLine, or at the
   // last line of the buffered block). To be called at the start of a line.
   void SkipLinesWithout(int channel, const Needle& needle);
+  // At the end of input false; otherwise skips as SkipLinesWithout does and,
+  // unless that reached the end of input, reads the next line as ReadLine
+  // does and gives true.
+  bool NextLineWith(int channel, const Needle& needle, std::string& line);
   // Writes one line: the template with each "&" replaced by the next item,
   // then CR LF.
   void FillTemplate(int channel, std::string_view templ,
@@ -138,6 +142,9 @@ class TextFiles {
   // Makes the next block of the file the channel's bytes; false when the host
   // has no more.
   bool TakeBlock(Channel& channel);
+  // ReadLine and SkipLinesWithout at a position before the end of input.
+  void ReadLineOf(Channel& channel, std::string& line);
+  void SkipLinesOf(Channel& channel, const Needle& needle);
   // FindLineStop from the channel's position, by the read-ahead's list.
   static std::size_t ListedStop(Channel& channel, const Needle& needle);
   // The line the read-ahead found for the stop ListedStop gave last, while

@@ -136,6 +136,20 @@ bool TextFiles::AtEndOfInput(int channel) {
 void TextFiles::ReadLine(int channel, std::string& line) {
   Channel& open = Require(channel);
   if (open.mode != ChannelMode::kRead || !HasNextByte(open)) Fail(kInputPastEndOfFile);
+  ReadLineOf(open, line);
+}
+
+bool TextFiles::NextLineWith(int channel, const Needle& needle, std::string& line) {
+  Channel& open = Require(channel);
+  if (open.mode != ChannelMode::kRead) Fail(kBadFileMode);
+  if (!HasNextByte(open)) return false;
+  SkipLinesOf(open, needle);
+  if (!HasNextByte(open)) return false;
+  ReadLineOf(open, line);
+  return true;
+}
+
+void TextFiles::ReadLineOf(Channel& open, std::string& line) {
   // Most lines are ordinary bytes up to a CR in the same block. Where the
   // line is one that skipping stopped at, the helper that read the block has
   // found its first line byte already.
@@ -188,10 +202,15 @@ void TextFiles::ReadLine(int channel, std::string& line) {
 void TextFiles::SkipLinesWithout(int channel, const Needle& needle) {
   Channel& open = Require(channel);
   if (open.mode != ChannelMode::kRead || !HasNextByte(open)) return;
+  SkipLinesOf(open, needle);
+}
+
+void TextFiles::SkipLinesOf(Channel& open, const Needle& needle) {
   const char* bytes = open.bytes;
   const std::size_t from = open.position;
   const bool listed = open.listed != nullptr && open.ahead->Lists(needle);
-  const std::size_t stop = listed ? ListedStop(open, needle) : FindLineStop(bytes, from, open.fill, needle);
+  const std::size_t stop =
+      listed ? ListedStop(open, needle) : FindLineStop(bytes, from, open.fill, needle);
   // A CR in the block's last byte may have its LF in the next block: that
   // line is left to ReadLine.
   const std::size_t searched = stop < open.fill ? stop : open.fill - 1;
@@ -210,7 +229,8 @@ void TextFiles::SkipLinesWithout(int channel, const Needle& needle) {
   } else {
     at = FindLastCarriageReturn(bytes, from, searched);
   }
-  for (std::size_t end = searched; at != end; end = at, at = FindLastCarriageReturn(bytes, from, end)) {
+  for (std::size_t end = searched; at != end;
+       end = at, at = FindLastCarriageReturn(bytes, from, end)) {
     // A line too long for ReadLine needs a stretch of 32,767 bytes without CR;
     // every such stretch covers one of these pieces whole.
     constexpr std::size_t kPiece = kLongestLine / 2;
