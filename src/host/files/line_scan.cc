@@ -177,9 +177,11 @@ inline bool NeedleAtHit(const char* bytes, std::size_t at, std::size_t end, cons
 
 // Hands each hit of a step's mask, in order, to the close look; the position
 // of the first that stops the scan, or end when none does. The probe byte of
-// every hit lies before end.
-inline std::size_t FirstStop(std::uint64_t hits, std::size_t at, const char* bytes, std::size_t end,
-                             const Needle& needle) {
+// every hit lies before end. Called, not inlined: few steps have a hit, and
+// inlined into a step loop the close look takes registers that the loop then
+// lacks, so that it spills its pointers and vectors to the stack at every step.
+[[gnu::noinline]] std::size_t FirstStop(std::uint64_t hits, std::size_t at, const char* bytes,
+                                        std::size_t end, const Needle& needle) {
   while (hits != 0) {
     const std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(hits));
     const char byte = bytes[hit];
