@@ -19,7 +19,8 @@ usage: bench/run.sh [--quick] [--runs N] [--dir DIR] [--only LIST] [--wine] [--c
   --wine        time cartrix.exe under Wine beside the Linux build on the sparse and
                 dense logs (cross-built in build-bench-windows unless BENCH_CARTRIX_EXE)
   --cpus LIST   run every timed command pinned to these processors (taskset -c LIST),
-                or BENCH_CPUS
+                or BENCH_CPUS; with --wine the Wine server the script starts is pinned
+                to them too (it serves the timed cartrix.exe's requests)
   --yardsticks DIR  the folder of the shared yardsticks genlog.py and loc.awk that
                 the goals part measures against (default ../shared/bench beside the
                 checkout, or BENCH_YARDSTICKS)
@@ -167,6 +168,9 @@ else
 fi
 [ -x "$CARTRIX" ] || die "no Cartrix binary at $CARTRIX"
 
+PIN=()
+if [ -n "$CPUS" ]; then PIN=(taskset -c "$CPUS"); fi
+
 # cartrix.exe under Wine: a prefix of the benchmark's own, made once, and one
 # Wine server kept running, so that a run costs no Wine start-up beyond the
 # process's own.
@@ -192,7 +196,14 @@ if [ "$WINE" -eq 1 ]; then
     wineboot -i </dev/null >/dev/null 2>&1
     wineserver -w
   fi
-  wineserver -p >/dev/null 2>&1 || true  # a server that runs already serves as well
+  # With --cpus the server is pinned with the timed commands: it does the
+  # file work of every request cartrix.exe makes, so it is part of the run,
+  # and a server woken on an idle processor elsewhere adds that wake to each
+  # request. A server that runs already serves as well (as it was started).
+  # Wine's own services start with the first program and stay with the
+  # server: started here, untimed, they are in no timed run.
+  "${PIN[@]}" wineserver -p >/dev/null 2>&1 || true
+  "${PIN[@]}" setarch x86_64 -R wine "$CARTRIX_EXE" --version >/dev/null 2>&1 </dev/null || true
   trap 'rm -rf "$RUN_DIR"; wineserver -k || true' EXIT
 fi
 wine_run() {  # wine_run CASE RUN: cartrix.exe on the same log, when --wine is given
@@ -233,8 +244,6 @@ if [ ! -x "$TIMER" ] || [ "$ROOT/bench/time_run.cc" -nt "$TIMER" ]; then
   g++ -O2 -std=c++20 -Wall -Wextra -o "$TIMER" "$ROOT/bench/time_run.cc" \
     || die "building bench/time_run.cc failed"
 fi
-PIN=()
-if [ -n "$CPUS" ]; then PIN=(taskset -c "$CPUS"); fi
 
 # Rough room the logs and one run's output take, checked against the disk.
 need_kib=0
