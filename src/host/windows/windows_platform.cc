@@ -44,9 +44,48 @@ DWORD Piece(std::size_t count) {
   return static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
 }
 
+// The last component of a path the system gives.
+std::wstring_view LeafOf(std::wstring_view path) {
+  const std::size_t slash = path.rfind(L'\\');
+  return path.substr(slash == std::wstring_view::npos ? 0 : slash + 1);
+}
+
+// Whether the handles' object names are the paths of the files themselves.
+// Under Wine a file handle's name is made from the path of the file that the
+// host system opened, letter case and long name as the folder holds them; on
+// Windows it is the name the file was opened by.
+bool ObjectNamesAreFilePaths() {
+  static const bool wine = [] {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return wine;
+}
+
+// The name of the file of a handle as its object name tells it, where that
+// is the file's path; false where it is not or cannot be told.
+bool ObjectNameLeaf(HANDLE file, std::wstring* leaf) {
+  if (!ObjectNamesAreFilePaths()) return false;
+  union {
+    OBJECT_NAME_INFORMATION info;
+    char bytes[sizeof(OBJECT_NAME_INFORMATION) + (MAX_PATH + 8) * sizeof(wchar_t)];
+  } name;
+  ULONG length = 0;
+  if (NtQueryObject(file, ObjectNameInformation, &name, sizeof(name), &length) < 0 ||
+      name.info.Name.Buffer == nullptr) {
+    return false;
+  }
+  *leaf = LeafOf({name.info.Name.Buffer, name.info.Name.Length / sizeof(wchar_t)});
+  return true;
+}
+
 // Whether the file of a handle bears the name exactly (the system gives the
-// name a file has, whatever letter case or short name opened it).
+// name a file has, whatever letter case or short name opened it). Where the
+// handle's object name is the file's path, that is taken: Wine makes the
+// final path from that same name, and then asks for the attributes of every
+// folder up to the root to find the volume's mount point.
 bool BearsName(HANDLE file, std::string_view name) {
+  if (std::wstring leaf; ObjectNameLeaf(file, &leaf)) return leaf == SystemPath(name);
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
@@ -58,9 +97,7 @@ bool BearsName(HANDLE file, std::string_view name) {
     }
     path.resize(length);
   }
-  const std::size_t slash = path.rfind(L'\\');
-  return std::wstring_view(path).substr(slash == std::wstring::npos ? 0 : slash + 1) ==
-         SystemPath(name);
+  return LeafOf(path) == SystemPath(name);
 }
 
 // A file that is not there: the volume tells a missing drive or share apart
