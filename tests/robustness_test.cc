@@ -376,36 +376,35 @@ std::string CheckRun(const ScratchFolder& scratch, const std::string& log,
   return problems.str();
 }
 
-TEST(RobustnessTest, GeneratedLogsEndInAnOrderlyWay) {
-  const auto limit = TimeLimit();
-  const auto start = std::chrono::steady_clock::now();
-  const char* only = std::getenv("CARTRIX_ROBUSTNESS_ONLY");
-  const int first = only != nullptr ? std::atoi(only) : 0;
-  const int runs = only != nullptr ? first + 1 : RunCount();
+// Checks the generated logs numbered from first to end (not included), four
+// at a time, while keepGoing says so; gives how many were checked and, by log
+// number, the problems of those whose check found any, with the log's head.
+struct PoolResult {
+  int done = 0;
+  std::map<int, std::string> failures;
+};
+template <typename KeepGoing, typename Check>
+PoolResult CheckLogsInPool(int first, int end, KeepGoing keepGoing, Check check) {
   std::atomic<int> next{first};
   std::atomic<int> done{0};
   std::mutex mutex;
-  std::map<int, std::string> failures;  // log number -> what went wrong
-
+  PoolResult result;
   auto worker = [&] {
     for (;;) {
       const int number = next++;
-      if (number >= runs || std::chrono::steady_clock::now() - start > limit) return;
+      if (number >= end || !keepGoing()) return;
       const std::string log = GenerateLog(static_cast<std::uint64_t>(number));
       std::string problems;
       try {
-        ScratchFolder scratch;
-        WriteBytes(scratch.run() / kLog, log);
-        const RunResult result = RunCartrix(scratch.run(), {std::string(kLog)});
-        problems = CheckRun(scratch, log, result);
+        problems = check(number, log);
       } catch (const std::exception& error) {
         problems = std::string("the harness failed: ") + error.what() + "\n";
       }
       ++done;
       if (!problems.empty()) {
         const std::lock_guard<std::mutex> lock(mutex);
-        failures[number] = problems + "log (" + std::to_string(log.size()) + " bytes):\n" +
-                           Visible(log.substr(0, 3000));
+        result.failures[number] = problems + "log (" + std::to_string(log.size()) +
+                                  " bytes):\n" + Visible(log.substr(0, 3000));
       }
     }
   };
@@ -413,13 +412,31 @@ TEST(RobustnessTest, GeneratedLogsEndInAnOrderlyWay) {
   std::vector<std::thread> pool;
   for (unsigned i = 0; i < threads; ++i) pool.emplace_back(worker);
   for (std::thread& thread : pool) thread.join();
+  result.done = done.load();
+  return result;
+}
+
+TEST(RobustnessTest, GeneratedLogsEndInAnOrderlyWay) {
+  const auto limit = TimeLimit();
+  const auto start = std::chrono::steady_clock::now();
+  const char* only = std::getenv("CARTRIX_ROBUSTNESS_ONLY");
+  const int first = only != nullptr ? std::atoi(only) : 0;
+  const int runs = only != nullptr ? first + 1 : RunCount();
+  const auto [done, failures] = CheckLogsInPool(
+      first, runs, [&] { return std::chrono::steady_clock::now() - start <= limit; },
+      [](int, const std::string& log) {
+        ScratchFolder scratch;
+        WriteBytes(scratch.run() / kLog, log);
+        const RunResult result = RunCartrix(scratch.run(), {std::string(kLog)});
+        return CheckRun(scratch, log, result);
+      });
 
   std::cout << "[ robustness ] seed " << std::hex << kSeed << std::dec << ": " << done << " of "
             << runs - first << " logs run\n";
   if (done < runs - first) {
     std::cout << "[ robustness ] stopped after the time limit of " << limit.count() << " s\n";
   }
-  EXPECT_GT(done.load(), 0);
+  EXPECT_GT(done, 0);
   int shown = 0;
   for (const auto& [number, problems] : failures) {
     if (++shown > 5) break;
@@ -532,32 +549,11 @@ std::string CheckGrowingLog(Random& random, std::string log) {
 // Checks generated logs, four at a time, and fails with the problems of the
 // first three whose check found any.
 void CheckGeneratedLogs(int logs, std::uint64_t salt, std::string (*check)(Random&, std::string)) {
-  std::atomic<int> next{0};
-  std::mutex mutex;
-  std::map<int, std::string> failures;
-  auto worker = [&] {
-    for (;;) {
-      const int number = next++;
-      if (number >= logs) return;
-      Random random(kSeed ^ salt ^ (static_cast<std::uint64_t>(number) << 20));
-      const std::string log = GenerateLog(static_cast<std::uint64_t>(number));
-      std::string problems;
-      try {
-        problems = check(random, log);
-      } catch (const std::exception& error) {
-        problems = std::string("the harness failed: ") + error.what() + "\n";
-      }
-      if (!problems.empty()) {
-        const std::lock_guard<std::mutex> lock(mutex);
-        failures[number] = problems + "log (" + std::to_string(log.size()) + " bytes):\n" +
-                           Visible(log.substr(0, 3000));
-      }
-    }
-  };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  std::vector<std::thread> pool;
-  for (unsigned i = 0; i < threads; ++i) pool.emplace_back(worker);
-  for (std::thread& thread : pool) thread.join();
+  const std::map<int, std::string> failures =
+      CheckLogsInPool(0, logs, [] { return true; }, [&](int number, const std::string& log) {
+        Random random(kSeed ^ salt ^ (static_cast<std::uint64_t>(number) << 20));
+        return check(random, log);
+      }).failures;
   int shown = 0;
   for (const auto& [number, problems] : failures) {
     if (++shown > 3) break;
