@@ -13,13 +13,8 @@ usage: bench/follow.sh [--seconds N] [--dir DIR]
   BENCH_CARTRIX  measure this Cartrix binary instead of building one
 USAGE
 }
-die() {
-  echo "bench: $*" >&2
-  exit 1
-}
-say() { echo "bench: $*" >&2; }
-
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 SECONDS_IDLE=${BENCH_FOLLOW_SECONDS:-30}
 BENCH_DIR=${BENCH_DIR:-$ROOT/build-bench/follow-bench}
 while [ $# -gt 0 ]; do

@@ -38,13 +38,8 @@ Sizes (environment, blank-separated; K, M, G mean powers of 1024):
 EOF
 }
 
-die() {
-  echo "bench: $*" >&2
-  exit 1
-}
-say() { echo "bench: $*" >&2; }
-
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 RUNS=${BENCH_RUNS:-5}
 BENCH_DIR=${BENCH_DIR:-/tmp/cxbench}
 SEED=${BENCH_SEED:-1}

@@ -16,13 +16,8 @@ usage: bench/svg.sh [--runs N] [--dir DIR] [--lines N]
              (default 1000000, or BENCH_SVG_LINES)
 USAGE
 }
-die() {
-  echo "bench: $*" >&2
-  exit 1
-}
-say() { echo "bench: $*" >&2; }
-
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 RUNS=${BENCH_RUNS:-5}
 BENCH_DIR=${BENCH_DIR:-$ROOT/build-bench/svg-bench}
 LINES=${BENCH_SVG_LINES:-1000000}
