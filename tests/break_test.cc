@@ -19,10 +19,12 @@
 #include <string>
 #include <thread>
 
+#include "host/testing/log_line.h"
 #include "run_cartrix.h"
 
 namespace {
 
+using cartrix::host::testing::LogLine;
 using cartrix::tests::ProcessState;
 
 // Waits until the tool has taken every byte written so far and waits for more.
@@ -88,17 +90,15 @@ TEST(BreakSignal, EndsTheRunAtTheNextStepAndKeepsTheRecords) {
     ASSERT_GE(pid, 0);
     const int fifo = open(log.c_str(), O_WRONLY);
     ASSERT_GE(fifo, 0);
-    const std::string prefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
-    WriteAll(fifo, prefix + "You have entered Forest Ruins 4.\r\n" + prefix +
-                       "You say, \"BEGIN PATH\"\r\n" + prefix +
-                       "Your location is 1.00, 2.00, 3.00.  Your orientation is 1\r\n" + prefix +
-                       "Your location is 4.00, 5.00, 6.00.  Your orientation is 1\r\n");
+    WriteAll(fifo, LogLine("You have entered Forest Ruins 4.") +
+                       LogLine("You say, \"BEGIN PATH\"") +
+                       LogLine("Your location is 1.00, 2.00, 3.00.  Your orientation is 1") +
+                       LogLine("Your location is 4.00, 5.00, 6.00.  Your orientation is 1"));
     ASSERT_TRUE(WaitUntilIdle(fifo, pid));
     ASSERT_EQ(kill(pid, signal), 0);
     // The break ends the wait for the next line: a line that comes now is not
     // handled, and may find the run gone (so no SIGPIPE for the test).
-    const std::string late =
-        prefix + "Your location is 7.00, 8.00, 9.00.  Your orientation is 1\r\n";
+    const std::string late = LogLine("Your location is 7.00, 8.00, 9.00.  Your orientation is 1");
     const auto previous = ::signal(SIGPIPE, SIG_IGN);
     [[maybe_unused]] const ssize_t ignored = write(fifo, late.data(), late.size());
     ::signal(SIGPIPE, previous);
@@ -183,7 +183,7 @@ void BreakInWait(const WaitCase& c, int signal) {
     ASSERT_GE(writer, 0);
   }
   if (c.wait == Wait::kAfterChat) {
-    WriteAll(writer, "(1354411987)[Sun Dec 02 12:33:07 2012] Bob says, \"hello\"\r\n");
+    WriteAll(writer, LogLine("Bob says, \"hello\""));
   }
   ASSERT_TRUE(WaitForStagingFile(directory));
   if (writer >= 0) {

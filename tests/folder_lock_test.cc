@@ -15,19 +15,20 @@
 #include <string>
 #include <thread>
 
+#include "host/testing/log_line.h"
 #include "run_cartrix.h"
 
 namespace cartrix::tests {
 namespace {
 
 namespace fs = std::filesystem;
+using host::testing::LogLine;
 
-const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
-const std::string kLogLines =
-    kPrefix + "You have entered Antonica.\r\n" + kPrefix + "You say, \"BEGIN PATH\"\r\n" + kPrefix +
-    "Your location is 1.00, 2.00, 3.00.  Your orientation is 1\r\n" + kPrefix +
-    "Your location is 4.00, 5.00, 6.00.  Your orientation is 1\r\n" + kPrefix +
-    "You have entered Qeynos.\r\n";
+const std::string kLogLines = LogLine("You have entered Antonica.") +
+                              LogLine("You say, \"BEGIN PATH\"") +
+                              LogLine("Your location is 1.00, 2.00, 3.00.  Your orientation is 1") +
+                              LogLine("Your location is 4.00, 5.00, 6.00.  Your orientation is 1") +
+                              LogLine("You have entered Qeynos.");
 const std::string kRecord = "L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\n";
 const std::string kDeniedReport =
     "\r\nPermission denied in line No line number in module CARTRIX  at address ####:####\r\n";

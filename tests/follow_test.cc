@@ -17,12 +17,15 @@
 #include <thread>
 #include <vector>
 
+#include "host/testing/log_line.h"
 #include "run_cartrix.h"
 
 namespace cartrix::tests {
 namespace {
 
 namespace fs = std::filesystem;
+using host::testing::kLogLineTime;
+using host::testing::LogLine;
 using std::chrono::milliseconds;
 
 const std::string kStatus = "CARTRIX.JSN";
@@ -30,9 +33,7 @@ const std::string kStoppedLine = "Stopped following; every whole line of the log
 const std::string kGoneLine = "The log is gone or replaced; every whole line of it is filed.\r\n";
 
 // A log line of the game at the given time.
-std::string Line(int time, const std::string& text) {
-  return "(" + std::to_string(1354411987 + time) + ")[Sun Dec 02 12:33:07 2012] " + text + "\r\n";
-}
+std::string Line(int time, const std::string& text) { return LogLine(text, kLogLineTime + time); }
 
 std::string Location(int time, const std::string& numbers, const std::string& heading) {
   return Line(time, "Your location is " + numbers + ".  Your orientation is " + heading +
@@ -41,7 +42,7 @@ std::string Location(int time, const std::string& numbers, const std::string& he
 
 // The live status's last location as the file writes it.
 std::string LastLocation(const std::string& point, int time, const std::string& heading) {
-  return "{\"point\":[" + point + "],\"time\":" + std::to_string(1354411987 + time) +
+  return "{\"point\":[" + point + "],\"time\":" + std::to_string(kLogLineTime + time) +
          ",\"heading\":" + heading + "}]}\r\n";
 }
 

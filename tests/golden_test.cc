@@ -11,38 +11,41 @@
 #include <string_view>
 #include <vector>
 
+#include "host/testing/log_line.h"
 #include "run_cartrix.h"
 
 namespace cartrix::tests {
 namespace {
 
 namespace fs = std::filesystem;
+using host::testing::LogLinePrefix;
 
 // The log every case writes, under a name of the game's shape that is not a
 // valid 8.3 name, so that it is reached through its short alias.
 constexpr std::string_view kLog = "eq2log_Bob.txt";
-const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
 
 // --- Log lines ---------------------------------------------------------------
 
 // The player's own sentence in the current form, with a blank after the comma.
 std::string Say(std::string_view text) {
-  return kPrefix + "You say, \"" + std::string(text) + "\"";
+  return LogLinePrefix() + "You say, \"" + std::string(text) + "\"";
 }
 // The same in the classic form of older logs.
 std::string SayClassic(std::string_view text) {
-  return kPrefix + "You say,\"" + std::string(text) + "\"";
+  return LogLinePrefix() + "You say,\"" + std::string(text) + "\"";
 }
 // A location report; numbers is "first, second, third" as the game writes it.
 std::string Loc(std::string_view numbers) {
-  return kPrefix + "Your location is " + std::string(numbers) +
+  return LogLinePrefix() + "Your location is " + std::string(numbers) +
          ".  Your orientation is 87.10, your pitch is 0.00, and your roll is 0.00";
 }
 std::string Enter(std::string_view zone) {
-  return kPrefix + "You have entered " + std::string(zone) + ".";
+  return LogLinePrefix() + "You have entered " + std::string(zone) + ".";
 }
-std::string Noise() { return kPrefix + "You hit a gnoll for 42 points of crushing damage."; }
-std::string Chat() { return kPrefix + "Somebody shouts, \"LFG\""; }
+std::string Noise() {
+  return LogLinePrefix() + "You hit a gnoll for 42 points of crushing damage.";
+}
+std::string Chat() { return LogLinePrefix() + "Somebody shouts, \"LFG\""; }
 
 // Points used throughout. Each number loses its last character and is then
 // rounded half up, so these come out as the whole numbers in the comments;
@@ -196,7 +199,7 @@ std::vector<GoldenCase> DrawingCases() {
       {"LocationNumbersLoseLastCharacterAndRoundHalfUp",
        {{CrLf({Say("BEGIN OUTLINE"), Loc(kA), Loc("100.25, -20.75, 3000.50"),
                Loc("-1,234.56, 56.78, 901.23"), Loc("2.50, -2.50, 0.49"),
-               kPrefix + "Your location is 7.00, 8.00, 9.00."})}},
+               LogLinePrefix() + "Your location is 7.00, 8.00, 9.00."})}},
        {{"UNKNOWN0.TXT", CrLf({"L  1,  3,  2,  100,  3001, -21,  0,  0,  0",
                                "L  100,  3001, -21, -1234,  901,  57,  0,  0,  0",
                                "L -1234,  901,  57,  3,  0, -2,  0,  0,  0",
@@ -240,7 +243,7 @@ std::vector<GoldenCase> DrawingCases() {
         {"CARTRIXQ.TMP", CrLf({"L  1,  3,  2,  4,  6,  5,  1,  2,  3", kPathBC})}}},
       {"OnlyAnExactBeginSentenceStartsDrawing",
        {{CrLf({Say("begin outline"), Loc(kA), Loc(kB), Say("BEGIN  OUTLINE"), Loc(kA), Loc(kB),
-               kPrefix + "You say to the group, \"BEGIN PATH\"", Loc(kA), Loc(kB),
+               LogLinePrefix() + "You say to the group, \"BEGIN PATH\"", Loc(kA), Loc(kB),
                Say("BEGIN outline water"), Loc(kA), Loc(kB)})}},
        {{"UNKNOWN0.TXT", CrLf({kOutlineAB})}, {"CARTRIXQ.TMP", CrLf({kOutlineAB})}}},
       {"PlaceRecordsInBothStyles",
@@ -309,26 +312,27 @@ std::vector<GoldenCase> ZoneCases() {
        {{CrLf({Noise(), Enter("Forest Ruins 4"), Chat()})}},
        {{"Forest Ruins 4.txt", ""}}},
       {"LogWithoutMarkersCommitsUnknown0",
-       {{CrLf(
-           {Noise(), Chat(), kPrefix + "YOU hit a wolf for a critical of 150 crushing damage."})}},
+       {{CrLf({Noise(), Chat(),
+               LogLinePrefix() + "YOU hit a wolf for a critical of 150 crushing damage."})}},
        {{"UNKNOWN0.TXT", ""}, {"CARTRIXQ.TMP", ""}}},
       {"EmptyLog", {{""}}, {{"UNKNOWN0.TXT", ""}, {"CARTRIXQ.TMP", ""}}},
       // Notices in the zone sentence neither change the zone nor end the
       // drawing, also after a doubled blank; a zone change after them does.
       {"AreaNoticesAreNotZoneLines",
-       {{CrLf({Enter("Qeynos Harbor"), Say("BEGIN PATH"), Loc(kA),
-               Enter("an area where you may not summon a mount"), Loc(kB),
-               kPrefix + "You have entered  an area where levitation effects do not function.",
-               Loc(kC), Enter("an Arena (PvP) area"), Loc(kA), Enter("Qeynos"),
-               Say("BEGIN OUTLINE"), Loc(kB), Loc(kC)})}},
+       {{CrLf(
+           {Enter("Qeynos Harbor"), Say("BEGIN PATH"), Loc(kA),
+            Enter("an area where you may not summon a mount"), Loc(kB),
+            LogLinePrefix() + "You have entered  an area where levitation effects do not function.",
+            Loc(kC), Enter("an Arena (PvP) area"), Loc(kA), Enter("Qeynos"), Say("BEGIN OUTLINE"),
+            Loc(kB), Loc(kC)})}},
        {{"Qeynos Harbor.txt", CrLf({kPathAB, kPathBC, "L -5,  7,  0,  1,  3,  2,  240,  160,  0"})},
         {"QEYNOS.TXT", CrLf({kOutlineBC})},
         {"CARTRIXQ.TMP", CrLf({kOutlineBC})}}},
       // Blanks around a zone name are not part of it: padded and plain names
       // are one zone and one file, short or long, also in a later run.
       {"PaddedZoneNamesAreThePlainZone",
-       {{CrLf({kPrefix + "You have entered  The Estate of Unrest.", Say("BEGIN PATH"), Loc(kA),
-               Loc(kB), Enter("Qeynos  "), Say("BEGIN OUTLINE"), Loc(kB), Loc(kC),
+       {{CrLf({LogLinePrefix() + "You have entered  The Estate of Unrest.", Say("BEGIN PATH"),
+               Loc(kA), Loc(kB), Enter("Qeynos  "), Say("BEGIN OUTLINE"), Loc(kB), Loc(kC),
                Enter("  Qeynos"), Loc(kA), Enter("The Estate of Unrest"), Say("BEGIN PATH"),
                Loc(kB), Loc(kC)})},
         {CrLf({Enter("   The Estate of Unrest  "), Say("BEGIN OUTLINE"), Loc(kA), Loc(kB)})}},
@@ -554,7 +558,8 @@ std::vector<GoldenCase> GrowingLogCases() {
   std::string changed = longLog;
   changed[changed.size() - 300] = 'X';  // inside the 4 KiB before the resume point
   const std::string afterCommitThenOverflow =
-      full + CrLf({kPrefix + "You have entered Qeynos ] Your location is 1E4000, 2.00, 3.00."});
+      full +
+      CrLf({LogLinePrefix() + "You have entered Qeynos ] Your location is 1E4000, 2.00, 3.00."});
   const std::string refused =
       CrLf({Say("BEGIN PATH"), Loc(kA), Loc(kB), Enter("A+B"), Say("BEGIN PATH"), Loc(kA),
             Loc(kB), Enter("Qeynos")});
@@ -639,29 +644,31 @@ std::vector<GoldenCase> FailureCases() {
   const std::string after = CrLf({Loc(kC), Enter("Qeynos"), Say("BEGIN PATH"), Loc(kA), Loc(kB)});
   return {
       FailureCase("LocationWithoutSeparators",
-                  drawn + CrLf({kPrefix + "Your location is 12.34 56.78 90.12"}) + after,
+                  drawn + CrLf({LogLinePrefix() + "Your location is 12.34 56.78 90.12"}) + after,
                   "Illegal function call", 5),
       FailureCase("LocationWithoutClosingPeriod",
-                  drawn + CrLf({kPrefix + "Your location is 1.00, 2.00, 3.00"}) + after,
+                  drawn + CrLf({LogLinePrefix() + "Your location is 1.00, 2.00, 3.00"}) + after,
                   "Illegal function call", 5),
       FailureCase("LocationSeparatorRightAfterMarker",
-                  drawn + CrLf({kPrefix + "Your location is , 1.00, 2.00.  "}) + after,
+                  drawn + CrLf({LogLinePrefix() + "Your location is , 1.00, 2.00.  "}) + after,
                   "Illegal function call", 5),
       FailureCase("LocationNumberTooLarge", drawn + CrLf({Loc("1E4000, 2.00, 3.00")}) + after,
                   "Overflow", 6),
-      FailureCase("BeginWithNothingAfterIt", drawn + CrLf({kPrefix + "You say, \"BEGIN "}) + after,
+      FailureCase("BeginWithNothingAfterIt",
+                  drawn + CrLf({LogLinePrefix() + "You say, \"BEGIN "}) + after,
                   "Illegal function call", 5),
       FailureCase("ClassicBeginWithNothingAfterIt",
-                  drawn + CrLf({kPrefix + "You say,\"BEGIN "}) + after, "Illegal function call", 5),
+                  drawn + CrLf({LogLinePrefix() + "You say,\"BEGIN "}) + after,
+                  "Illegal function call", 5),
       FailureCase("ColourOptionAtLineEnd",
-                  drawn + CrLf({kPrefix + "You say, \"BEGIN PATH COLOR "}) + after,
+                  drawn + CrLf({LogLinePrefix() + "You say, \"BEGIN PATH COLOR "}) + after,
                   "Illegal function call", 5),
       FailureCase("PlaceWithNothingAfterItWhileDrawing",
-                  drawn + CrLf({kPrefix + "You say, \"PLACE "}) + after, "Illegal function call",
-                  5),
+                  drawn + CrLf({LogLinePrefix() + "You say, \"PLACE "}) + after,
+                  "Illegal function call", 5),
       FailureCase("ZoneLineEndingAfterMarker",
-                  drawn + CrLf({kPrefix + "You have entered "}) + after, "Illegal function call",
-                  5),
+                  drawn + CrLf({LogLinePrefix() + "You have entered "}) + after,
+                  "Illegal function call", 5),
       FailureCase("ColourNumberTooLarge", drawn + CrLf({Say("BEGIN OUTLINE COLOR 1E10")}) + after,
                   "Overflow", 6),
       FailureCase("ColourNumberWithBadTypeSuffix",
@@ -767,7 +774,7 @@ std::vector<GoldenCase> CommandLineCases() {
 
 // A line with a NUL inside the location marker and another inside a number.
 std::string LocWithNuls() {
-  std::string line = kPrefix + "Your loc";
+  std::string line = LogLinePrefix() + "Your loc";
   line += '\0';
   line += "ation is 4.0";
   line += '\0';

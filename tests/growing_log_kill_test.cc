@@ -2,14 +2,13 @@
 // up: runs of --new killed with SIGKILL at random moments while the log
 // grows, after which one run to its end leaves the zone files of one plain
 // run; and a fifo as the log, which cannot be resumed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/testing/log_line.h"
 #include "run_cartrix.h"
 
 extern char** environ;
@@ -25,7 +25,7 @@ extern char** environ;
 namespace cartrix::tests {
 namespace {
 
-const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
+using host::testing::LogLine;
 
 // A long walk over several zones, short and long names, so that a run is
 // killed in its reading, in its commits and in its checkpoints.
@@ -34,12 +34,12 @@ std::string LongWalk() {
                                                 "The Commonlands: Outpost"};
   std::string log;
   for (int i = 0; i < 400; ++i) {
-    log += kPrefix + "You have entered " + std::string(kZones[i % 4]) + ".\r\n";
-    log += kPrefix + "You say, \"BEGIN PATH\"\r\n";
+    log += LogLine("You have entered " + std::string(kZones[i % 4]) + ".");
+    log += LogLine("You say, \"BEGIN PATH\"");
     for (int j = 0; j < 25; ++j) {
-      log += kPrefix + "Your location is " + std::to_string(i) + ".00, " + std::to_string(j) +
-             ".00, 3.00.  Your orientation is 1.00\r\n";
-      if (j % 10 == 0) log += kPrefix + "You say, \"PLACE Mark " + std::to_string(j) + "\"\r\n";
+      log += LogLine("Your location is " + std::to_string(i) + ".00, " + std::to_string(j) +
+                     ".00, 3.00.  Your orientation is 1.00");
+      if (j % 10 == 0) log += LogLine("You say, \"PLACE Mark " + std::to_string(j) + "\"");
     }
   }
   return log;

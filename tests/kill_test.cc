@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/testing/log_line.h"
 #include "run_cartrix.h"
 #include "sanitized_build.h"
 #include "whole_records.h"
@@ -29,13 +30,11 @@ namespace cartrix::tests {
 namespace {
 
 namespace fs = std::filesystem;
+using host::testing::LogLine;
 using std::chrono::milliseconds;
 
 constexpr std::string_view kLog = "eq2log_Bob.txt";
 constexpr std::string_view kStaging = "CARTRIXQ.TMP";
-const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
-
-std::string Line(const std::string& text) { return kPrefix + text + "\r\n"; }
 
 // The zones in the order the log visits them, each once, and the zone files
 // there are before the run. A short name, a short name with a file, a new
@@ -69,15 +68,15 @@ Maps MakeMaps() {
         zone = "Sanctum Hall " + n;
         maps.files[zone + ".txt"] = "L  9,  9,  " + n + ",  8,  8,  8,  0,  0,  0\r\n";
     }
-    maps.log += Line("You have entered " + zone + ".") + Line("You say, \"BEGIN PATH\"");
+    maps.log += LogLine("You have entered " + zone + ".") + LogLine("You say, \"BEGIN PATH\"");
     const int locations = v % 7 == 3 ? 8000 : v % 7 == 4 ? 3000 : 150 + 40 * (v % 5);
     for (int i = 0; i < locations; ++i) {
       maps.log +=
-          Line("Your location is " + std::to_string(v * 100000 + i) + ".00, " +
-               std::to_string(i % 97) + ".00, -" + n +
-               ".00.  Your orientation is 87.10, your pitch is 0.00, and your roll is 0.00");
+          LogLine("Your location is " + std::to_string(v * 100000 + i) + ".00, " +
+                  std::to_string(i % 97) + ".00, -" + n +
+                  ".00.  Your orientation is 87.10, your pitch is 0.00, and your roll is 0.00");
       if (i % 500 == 7)
-        maps.log += Line("You say, \"PLACE Gate " + n + " " + std::to_string(i) + "\"");
+        maps.log += LogLine("You say, \"PLACE Gate " + n + " " + std::to_string(i) + "\"");
     }
   }
   return maps;

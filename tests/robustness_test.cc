@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/testing/log_line.h"
 #include "output_check.h"
 #include "run_cartrix.h"
 #include "sanitized_build.h"
@@ -32,6 +33,8 @@
 
 namespace cartrix::tests {
 namespace {
+
+using host::testing::LogLinePrefix;
 
 constexpr std::uint64_t kSeed = 0x5EEDC0DE20121202ULL;
 constexpr std::string_view kLog = "eq2log_Bob.txt";
@@ -76,8 +79,6 @@ class Random {
 };
 
 // --- Log generation ----------------------------------------------------------
-
-const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
 
 // clang-format off
 const std::array<std::string_view, 60> kZones = {
@@ -155,7 +156,7 @@ std::string AreaNotice(Random& random) {
   static constexpr std::array<std::string_view, 4> kNotices = {
       "an area where you may not summon a mount.",
       "an area where levitation effects do not function.", "an Arena (PvP) area.", "an area "};
-  return kPrefix + "You have entered " + (random.Percent(30) ? " " : "") +
+  return LogLinePrefix() + "You have entered " + (random.Percent(30) ? " " : "") +
          std::string(random.Pick(kNotices));
 }
 
@@ -179,7 +180,7 @@ std::string Number(Random& random, Style style) {
 
 std::string LocationLine(Random& random, Style style) {
   const int broken = style.hostile ? 5 : 0;
-  std::string line = kPrefix + "Your location is ";
+  std::string line = LogLinePrefix() + "Your location is ";
   line += Number(random, style);
   line += random.Percent(broken) ? " " : ", ";
   line += Number(random, style);
@@ -228,7 +229,7 @@ std::string Command(Random& random, Style style) {
 
 std::string SayLine(Random& random, Style style) {
   const std::string lead = random.Percent(50) ? "You say,\"" : "You say, \"";
-  std::string line = kPrefix + lead + Command(random, style);
+  std::string line = LogLinePrefix() + lead + Command(random, style);
   if (!style.hostile || random.Percent(90)) line += "\"";
   return line;
 }
@@ -243,7 +244,7 @@ std::string BareMarkerLine(Random& random) {
                                                             "You have entered ",
                                                             "Your location is ",
                                                             "You say, \"END "};
-  return kPrefix + std::string(random.Pick(kBare));
+  return LogLinePrefix() + std::string(random.Pick(kBare));
 }
 
 // A line near the longest a log line may be.
@@ -253,13 +254,13 @@ std::string LongLine(Random& random) {
   std::string line;
   switch (random.Below(3)) {
     case 0:
-      line = kPrefix + "You say, \"PLACE ";
+      line = LogLinePrefix() + "You say, \"PLACE ";
       break;
     case 1:
-      line = kPrefix + "You have entered ";
+      line = LogLinePrefix() + "You have entered ";
       break;
     default:
-      line = kPrefix + "Somebody shouts, \"";
+      line = LogLinePrefix() + "Somebody shouts, \"";
   }
   line.resize(std::max(length, line.size()), 'w');
   line.back() = '.';
@@ -274,14 +275,14 @@ std::string Line(Random& random, Style style) {
   } else if (kind < 60) {
     line = SayLine(random, style);
   } else if (kind < 67) {
-    line = kPrefix + "You have entered " + ZoneName(random) +
+    line = LogLinePrefix() + "You have entered " + ZoneName(random) +
            (!style.hostile || random.Percent(95) ? "." : "");
   } else if (kind < 70) {
     line = AreaNotice(random);
   } else if (kind < 73 && style.hostile) {
     line = BareMarkerLine(random);
   } else if (kind < 93) {
-    line = kPrefix + std::string(random.Pick(kNoise));
+    line = LogLinePrefix() + std::string(random.Pick(kNoise));
   } else {
     line = RandomBytes(random, random.Below(60));  // a continuation line without prefix
   }

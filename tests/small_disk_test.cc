@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "host/testing/log_line.h"
 #include "run_cartrix.h"
 #include "whole_records.h"
 
@@ -23,10 +24,10 @@ namespace cartrix::tests {
 namespace {
 
 namespace fs = std::filesystem;
+using host::testing::LogLine;
 
 constexpr std::string_view kLog = "eq2log_Bob.txt";
 constexpr std::string_view kFiller = "FILLER.BIN";
-const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
 const std::string kOld =
     "P  9,  9,  9, 128, 127, 129, 1, Old\r\nL  9,  9,  9,  8,  8,  8,  0,  0,  0\r\n";
 
@@ -34,16 +35,16 @@ const std::string kOld =
 // labels (some holding an LF, and a CR LF after one, as a log line may), and
 // segments between them.
 std::string LogOf(std::string_view zone, std::size_t bytes) {
-  std::string log = kPrefix + "You have entered " + std::string(zone) + ".\r\n" + kPrefix +
-                    "You say, \"BEGIN PATH\"\r\n";
+  std::string log =
+      LogLine("You have entered " + std::string(zone) + ".") + LogLine("You say, \"BEGIN PATH\"");
   for (int i = 0; log.size() < bytes; ++i) {
-    log += kPrefix + "Your location is " + std::to_string(i) +
-           ".00, 2.00, 3.00.  Your orientation is 87.10, your pitch is 0.00, and your roll is "
-           "0.00\r\n";
+    log += LogLine("Your location is " + std::to_string(i) +
+                   ".00, 2.00, 3.00.  Your orientation is 87.10, your pitch is 0.00, and your roll "
+                   "is 0.00");
     std::string label(300 + 37 * (i % 11), static_cast<char>('a' + i % 26));
     if (i % 3 == 1) label[label.size() / 2] = '\n';
     if (i % 3 == 2) label.replace(label.size() / 3, 3, "\n\r\n");
-    log += kPrefix + "You say, \"PLACE " + label + "\"\r\n";
+    log += LogLine("You say, \"PLACE " + label + "\"");
   }
   return log;
 }
@@ -207,7 +208,7 @@ TEST(SmallDiskTest, RunsOnTwoFreshDisksGoOnAtOnce) {
   if (!first.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << first.why();
   SmallDisk second(two.run());
   ASSERT_TRUE(second.mounted()) << second.why();
-  const std::string log = LogOf("Qeynos", 2000) + kPrefix + "You have entered Antonica.\r\n";
+  const std::string log = LogOf("Qeynos", 2000) + LogLine("You have entered Antonica.");
   WriteBytes(one.outer() / "LOG.TXT", log);
   WriteBytes(two.run() / kLog, log);
   const fs::path status = one.run() / "CARTRIX.JSN";

@@ -3,8 +3,6 @@
 // its old content, and a later run with room again adds whole records after
 // them. The log commits to a short and to a long zone file that exist, and
 // to a new one, through the staging file.
-#include "driver/run_driver.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,25 +10,24 @@
 #include <string>
 #include <string_view>
 
+#include "driver/run_driver.h"
 #include "host/testing/fake_platform.h"
+#include "host/testing/log_line.h"
 
 namespace cartrix::driver {
 namespace {
 
 using host::FakePlatform;
 using host::HostError;
+using host::testing::LogLine;
 
-const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
-
-std::string Say(std::string_view text) {
-  return kPrefix + "You say, \"" + std::string(text) + "\"\r\n";
-}
+std::string Say(std::string_view text) { return LogLine("You say, \"" + std::string(text) + "\""); }
 std::string Loc(std::string_view numbers) {
-  return kPrefix + "Your location is " + std::string(numbers) +
-         ".  Your orientation is 87.10, your pitch is 0.00, and your roll is 0.00\r\n";
+  return LogLine("Your location is " + std::string(numbers) +
+                 ".  Your orientation is 87.10, your pitch is 0.00, and your roll is 0.00");
 }
 std::string Enter(std::string_view zone) {
-  return kPrefix + "You have entered " + std::string(zone) + ".\r\n";
+  return LogLine("You have entered " + std::string(zone) + ".");
 }
 
 constexpr const char* kLog = "C:\\WORK\\LOG.TXT";

@@ -14,18 +14,17 @@
 
 #include "driver/run_driver.h"
 #include "host/testing/fake_platform.h"
+#include "host/testing/log_line.h"
 
 namespace cartrix::driver {
 namespace {
 
 using host::FakePlatform;
+using host::testing::LogLine;
 using Files = std::map<std::string, std::string>;
 
-const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
 constexpr const char* kLog = "C:\\WORK\\LOG.TXT";
 constexpr const char* kStaging = "C:\\WORK\\CARTRIXQ.TMP";
-
-std::string Line(std::string_view text) { return kPrefix + std::string(text) + "\r\n"; }
 
 struct Visit {
   std::string zone;
@@ -55,13 +54,13 @@ std::vector<Visit> Visits() {
 std::string TheLog(const std::vector<Visit>& visits) {
   std::string log;
   for (std::size_t v = 0; v < visits.size(); ++v) {
-    log += Line("You have entered " + visits[v].zone + ".") + Line("You say, \"BEGIN PATH\"");
+    log += LogLine("You have entered " + visits[v].zone + ".") + LogLine("You say, \"BEGIN PATH\"");
     for (int i = 0; i < visits[v].locations; ++i) {
-      log += Line("Your location is " + std::to_string(v * 10000 + i) + ".00, " +
-                  std::to_string(i % 97) + ".00, -" + std::to_string(v) +
-                  ".00.  Your orientation is 87.10, your pitch is 0.00, and your roll is 0.00");
+      log += LogLine("Your location is " + std::to_string(v * 10000 + i) + ".00, " +
+                     std::to_string(i % 97) + ".00, -" + std::to_string(v) +
+                     ".00.  Your orientation is 87.10, your pitch is 0.00, and your roll is 0.00");
     }
-    log += Line("You say, \"PLACE Gate " + std::to_string(v) + "\"");
+    log += LogLine("You say, \"PLACE Gate " + std::to_string(v) + "\"");
   }
   return log;
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "host/testing/log_line.h"
+
 namespace cartrix::follow {
 namespace {
 
@@ -16,8 +18,9 @@ using interpreter::MapPoint;
 TEST(LiveStatus, HoldsEveryFieldInItsOrder) {
   LocationTrail trail;
   trail.Record(
-      "(1354411987)[Sun Dec 02 12:33:07 2012] Your location is 812.40, -19.00, 42.00.  Your "
-      "orientation is 12.34, your pitch is 0.00, and your roll is 0.00",
+      host::testing::LogLinePrefix() +
+          "Your location is 812.40, -19.00, 42.00.  Your orientation is 12.34, your pitch is "
+          "0.00, and your roll is 0.00",
       MapPoint{812, -19, 42});
   trail.Record("Your location is 846.00, -19.00, 42.00.", MapPoint{846, -19, 42});
   LiveStatus status;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "host/testing/log_line.h"
+
 namespace cartrix::follow {
 namespace {
 
@@ -16,8 +18,7 @@ TEST(LocationTrail, TheTimeIsTheNumberInTheLeadingParentheses) {
     std::uint64_t time;
   };
   const Case cases[] = {
-      {"(1354411987)[Sun Dec 02 12:33:07 2012] Your location is 1.00, 2.00, 3.00.", true,
-       1354411987},
+      {host::testing::LogLinePrefix() + "Your location is 1.00, 2.00, 3.00.", true, 1354411987},
       {"(0001)[x] y", true, 1},
       {"(999999999999999999)", true, 999999999999999999u},  // 18 digits
       {"(1234567890123456789)", false, 0},                  // 19

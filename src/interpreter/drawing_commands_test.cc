@@ -9,14 +9,16 @@
 
 #include "host/testing/failure_of.h"
 #include "host/testing/fake_platform.h"
+#include "host/testing/log_line.h"
 
 namespace cartrix::interpreter {
 namespace {
 
 using host::FailureOf;
 using host::FakePlatform;
+using host::testing::LogLinePrefix;
 
-constexpr std::string_view kSay = "(1354411987)[Sun Dec 02 12:33:07 2012] You say, \"";
+const std::string kSay = LogLinePrefix() + "You say, \"";
 
 TEST(NextWord, TakesTheFirstWordAndTrimsTheRest) {
   struct Case {
@@ -91,7 +93,7 @@ TEST_F(DrawingTest, BeginKeepsTheChainAndEndOrZoneCutsIt) {
 
   Say("BEGIN OUTLINE");
   run.draw.previous = MapPoint{1, 2, 3};
-  Handle("(1354411987)[Sun Dec 02 12:33:07 2012] You have entered Qeynos Harbor.");
+  Handle(LogLinePrefix() + "You have entered Qeynos Harbor.");
   EXPECT_EQ(run.draw.mode, DrawMode::kNone);
   EXPECT_FALSE(run.draw.previous.has_value());
 }

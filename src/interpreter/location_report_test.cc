@@ -14,6 +14,7 @@
 #include "host/numbers/number_text.h"
 #include "host/testing/failure_of.h"
 #include "host/testing/fake_platform.h"
+#include "host/testing/log_line.h"
 #include "host/text.h"
 
 namespace cartrix::interpreter {
@@ -30,7 +31,7 @@ constexpr int kRandomScale = 4;
 constexpr int kRandomScale = 1;
 #endif
 
-constexpr std::string_view kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] Your location is ";
+const std::string kPrefix = host::testing::LogLinePrefix() + "Your location is ";
 
 class LocationTest : public testing::Test {
  protected:

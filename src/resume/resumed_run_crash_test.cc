@@ -10,21 +10,20 @@
 
 #include "driver/run_driver.h"
 #include "host/testing/fake_platform.h"
+#include "host/testing/log_line.h"
 
 namespace cartrix::resume {
 namespace {
 
 using host::FakePlatform;
+using host::testing::LogLine;
 
-const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
-std::string Say(std::string_view text) {
-  return kPrefix + "You say, \"" + std::string(text) + "\"\r\n";
-}
+std::string Say(std::string_view text) { return LogLine("You say, \"" + std::string(text) + "\""); }
 std::string Loc(std::string_view numbers) {
-  return kPrefix + "Your location is " + std::string(numbers) + ".  Your orientation is 1.00\r\n";
+  return LogLine("Your location is " + std::string(numbers) + ".  Your orientation is 1.00");
 }
 std::string Enter(std::string_view zone) {
-  return kPrefix + "You have entered " + std::string(zone) + ".\r\n";
+  return LogLine("You have entered " + std::string(zone) + ".");
 }
 
 // A log that grows three times: a drawing in the first zone, a zone with a

@@ -1,0 +1,27 @@
+// Test helper: chat log lines in the game's shape, each after the prefix the
+// game writes before a line (the Unix time in parentheses, the local time in
+// brackets, a blank). Header only: the end-to-end tests use it too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cartrix::host::testing {
+
+// The Unix time of the prefix, unless a test gives its own, and its local
+// time, which stays whatever the Unix time.
+inline constexpr std::int64_t kLogLineTime = 1354411987;
+inline constexpr std::string_view kLogLineLocalTime = "[Sun Dec 02 12:33:07 2012] ";
+
+// The prefix, "(1354411987)[Sun Dec 02 12:33:07 2012] " by default.
+inline std::string LogLinePrefix(std::int64_t unixTime = kLogLineTime) {
+  return "(" + std::to_string(unixTime) + ")" + std::string(kLogLineLocalTime);
+}
+
+// A whole line: the prefix, the text, CR LF.
+inline std::string LogLine(std::string_view text, std::int64_t unixTime = kLogLineTime) {
+  return LogLinePrefix(unixTime) + std::string(text) + "\r\n";
+}
+
+}  // namespace cartrix::host::testing
