@@ -1,15 +1,19 @@
 // The server on Boost.Beast over Boost.Asio: one thread accepts and waits for
-// stop signals, each connection is served on a thread of its own with
-// blocking reads and writes, and keeps what it shares with the server.
+// stop signals, each connection is served on a thread of its own, one read or
+// write at a time on an I/O context of its own, and keeps what it shares with
+// the server. The server can end every connection in the read or write it
+// waits in, and join its thread.
 #include "http_server.h"
 
 #include <atomic>
-#include <chrono>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <chrono>
 #include <csignal>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #ifdef _WIN32
@@ -101,17 +105,22 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 class Connection final : public Responder {
  public:
-  Connection(tcp::socket socket, std::uint16_t port) : socket_(std::move(socket)), port_(port) {}
+  // The socket belongs to context, which only this connection's thread runs;
+  // once ending is set, the connection ends at its next read or write, and
+  // one stop of context ends the one it waits in.
+  Connection(tcp::socket socket, net::io_context& context, std::uint16_t port,
+             const std::atomic<bool>& ending)
+      : socket_(std::move(socket)), context_(context), port_(port), ending_(ending) {}
 
   void Serve(const Handler& handler) {
     boost::beast::flat_buffer buffer(kHeaderLimit);
     for (;;) {
       http::request_parser<http::empty_body> parser;
       parser.header_limit(static_cast<std::uint32_t>(kHeaderLimit));
-      boost::system::error_code error;
-      http::read_header(socket_, buffer, parser, error);
+      const boost::system::error_code error = Await(
+          [&](auto done) { http::async_read_header(socket_, buffer, parser, std::move(done)); });
       if (error == http::error::end_of_stream || error == net::error::eof ||
-          error == net::error::connection_reset) {
+          error == net::error::connection_reset || error == net::error::operation_aborted) {
         return;
       }
       keepAlive_ = false;
@@ -155,7 +164,7 @@ class Connection final : public Responder {
   void Close() {
     boost::system::error_code error;
     socket_.shutdown(tcp::socket::shutdown_send, error);
-    if (error) return;
+    if (error || ending_) return;
     char scratch[4096];
     std::size_t dropped = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -184,9 +193,10 @@ class Connection final : public Responder {
     boost::system::error_code error;
     if (head_) {
       http::response_serializer<http::string_body> serializer(response);
-      http::write_header(socket_, serializer, error);
+      error =
+          Await([&](auto done) { http::async_write_header(socket_, serializer, std::move(done)); });
     } else {
-      http::write(socket_, response, error);
+      error = Await([&](auto done) { http::async_write(socket_, response, std::move(done)); });
     }
     if (error) failed_ = true;
   }
@@ -204,8 +214,8 @@ class Connection final : public Responder {
     }
     response.keep_alive(keepAlive_);
     http::response_serializer<http::empty_body> serializer(response);
-    boost::system::error_code error;
-    http::write_header(socket_, serializer, error);
+    const boost::system::error_code error =
+        Await([&](auto done) { http::async_write_header(socket_, serializer, std::move(done)); });
     if (error) failed_ = true;
     chunked_ = version_ >= 11;
   }
@@ -217,9 +227,11 @@ class Connection final : public Responder {
     }
     boost::system::error_code error;
     if (chunked_) {
-      net::write(socket_, http::make_chunk(net::buffer(text)), error);
+      const auto chunk = http::make_chunk(net::buffer(text));
+      error = Await([&](auto done) { net::async_write(socket_, chunk, std::move(done)); });
     } else {
-      net::write(socket_, net::buffer(text), error);
+      error =
+          Await([&](auto done) { net::async_write(socket_, net::buffer(text), std::move(done)); });
     }
     text.clear();
     if (error) failed_ = true;
@@ -228,12 +240,44 @@ class Connection final : public Responder {
 
   void EndStream() override {
     if (failed_ || head_ || !chunked_) return;
-    boost::system::error_code error;
-    net::write(socket_, http::make_chunk_last(), error);
+    const auto last = http::make_chunk_last();
+    const boost::system::error_code error =
+        Await([&](auto done) { net::async_write(socket_, last, std::move(done)); });
     if (error) failed_ = true;
   }
 
  private:
+  // Starts one read or write by start, which gives it the completion handler
+  // done, and runs the connection's context until it is complete, or until
+  // the server ends the connection: then it is cancelled. Gives its result.
+  template <class Start>
+  boost::system::error_code Await(Start start) {
+    if (ending_) return net::error::operation_aborted;
+    boost::system::error_code result;
+    bool complete = false;
+    start([&](boost::system::error_code error, std::size_t) {
+      result = error;
+      complete = true;
+    });
+    context_.restart();
+    // The server sets ending before it stops the context: a stop that came
+    // before the restart is seen here.
+    if (ending_) Cancel();
+    context_.run();
+    if (!complete) {
+      // Stopped: the cancelled operation completes at once.
+      Cancel();
+      context_.restart();
+      context_.run();
+    }
+    return result;
+  }
+
+  void Cancel() {
+    boost::system::error_code ignored;
+    socket_.cancel(ignored);
+  }
+
   // The checks before any handler sees a request; false after refusing it.
   bool Admit(const http::request<http::empty_body>& message) {
     const auto hosts = message.equal_range(http::field::host);
@@ -263,12 +307,22 @@ class Connection final : public Responder {
   }
 
   tcp::socket socket_;
+  net::io_context& context_;
   std::uint16_t port_;
+  const std::atomic<bool>& ending_;
   unsigned version_ = 11;
   bool keepAlive_ = false;
   bool head_ = false;
   bool chunked_ = false;
   bool failed_ = false;
+};
+
+// A connection's thread and the context its socket belongs to; done once the
+// thread has nothing more to do.
+struct Worker {
+  std::thread thread;
+  std::shared_ptr<net::io_context> context;
+  bool done = false;
 };
 
 // What the connections share with the server. Each connection holds it: one
@@ -279,6 +333,9 @@ struct Shared {
   Handler handler;
   std::uint16_t port = 0;
   std::atomic<std::size_t> connections{0};
+  std::atomic<bool> ending{false};
+  std::mutex mutex;           // guards workers and their done
+  std::list<Worker> workers;  // the threads not yet joined or let go
 };
 
 }  // namespace
@@ -306,14 +363,25 @@ struct HttpServer::State {
         socket.close(error);
       } else {
         ++shared->connections;
-        std::thread([shared = shared, own, socket = std::move(socket)]() mutable {
-          {
-            Connection connection(std::move(socket), shared->port);
-            connection.Serve(shared->handler);
-            connection.Close();
-          }
-          --shared->connections;
-        }).detach();
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->workers.remove_if([](Worker& worker) {
+          if (!worker.done) return false;
+          worker.thread.join();
+          return true;
+        });
+        Worker& worker = shared->workers.emplace_back();
+        worker.context = own;
+        worker.thread =
+            std::thread([shared = shared, own, &worker, socket = std::move(socket)]() mutable {
+              {
+                Connection connection(std::move(socket), *own, shared->port, shared->ending);
+                connection.Serve(shared->handler);
+                connection.Close();
+              }
+              --shared->connections;
+              std::lock_guard<std::mutex> lock(shared->mutex);
+              worker.done = true;
+            });
       }
       Accept();
     });
@@ -330,7 +398,18 @@ HttpServer::HttpServer(Handler handler) : state_(std::make_unique<State>(std::mo
   state_->signals.add(SIGHUP);
 #endif
 }
-HttpServer::~HttpServer() = default;
+HttpServer::~HttpServer() {
+  // The connections still open serve on without the server; their entries
+  // stay, since each thread marks its own one done at its end.
+  std::lock_guard<std::mutex> lock(state_->shared->mutex);
+  for (Worker& worker : state_->shared->workers) {
+    if (worker.done) {
+      worker.thread.join();
+    } else {
+      worker.thread.detach();
+    }
+  }
+}
 
 bool HttpServer::Listen(std::uint16_t port, std::string& error) {
   boost::system::error_code code;
@@ -372,6 +451,18 @@ void HttpServer::Run() {
   });
   state.Accept();
   state.context.run();
+}
+
+void HttpServer::EndConnections() {
+  Shared& shared = *state_->shared;
+  shared.ending = true;
+  std::list<Worker> workers;
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    for (Worker& worker : shared.workers) worker.context->stop();
+    workers.splice(workers.end(), shared.workers);
+  }
+  for (Worker& worker : workers) worker.thread.join();
 }
 
 void HttpServer::Stop() {

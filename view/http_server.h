@@ -50,9 +50,13 @@ class HttpServer {
   // Serves until stop is called (from any thread) or a stop signal comes
   // (Ctrl-C, SIGTERM, SIGHUP; Ctrl-Break and closing the console on
   // Windows). Then it accepts no more connections; those that are open go
-  // on, also once the server is destroyed, until their clients leave.
+  // on, also once the server is destroyed, until their clients leave, unless
+  // EndConnections ends them.
   void Run();
   void Stop();
+  // After Run: ends every connection still open, in the read or write it
+  // waits in (a response under way stops there), and joins its thread.
+  void EndConnections();
 
  private:
   struct State;

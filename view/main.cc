@@ -1,7 +1,5 @@
 // Entry point of cartrix-view: the command line, the server, the follow child
 // and the exit status.
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -32,14 +30,6 @@ fs::path PathOf(const std::string& utf8) {
 int CannotServe(const std::string& message) {
   std::cerr << "cartrix-view: " << message << "\n";
   return kStatusCannotServe;
-}
-
-// Ends the process at once, without destroying what threads may still use.
-[[noreturn]] void End(int status) {
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  std::_Exit(status);
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -110,14 +100,15 @@ int Run(const std::vector<std::string>& args) {
   }
   if (options.open) OpenInBrowser(log ? address + "live" : address);
   server.Run();
+  IgnoreStopSignals();
   if (child) {
     child->Stop();
     watcher.join();
   }
-  // Ended here at once: connection threads may still be at work (on what they
-  // share with the server, which they keep), and an ordinary exit would
-  // destroy the libraries' static objects under them.
-  End(child ? childStatus : kStatusServed);
+  // No thread of the viewer's is left when it ends: the connections that
+  // browsers still hold open end here.
+  server.EndConnections();
+  return child ? childStatus : kStatusServed;
 }
 
 }  // namespace
@@ -133,19 +124,19 @@ int wmain(int argc, wchar_t** argv) {
     args.emplace_back(text.begin(), text.end());
   }
   try {
-    End(Run(args));
+    return Run(args);
   } catch (const std::exception& failure) {
     std::cerr << "cartrix-view: " << failure.what() << "\n";
-    End(kStatusCannotServe);
+    return kStatusCannotServe;
   }
 }
 #else
 int main(int argc, char** argv) {
   try {
-    End(Run(std::vector<std::string>(argv + 1, argv + argc)));
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& failure) {
     std::cerr << "cartrix-view: " << failure.what() << "\n";
-    End(kStatusCannotServe);
+    return kStatusCannotServe;
   }
 }
 #endif

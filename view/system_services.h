@@ -51,4 +51,10 @@ class OutputLines {
 // Opens url in the default browser, without waiting for it.
 void OpenInBrowser(const std::string& url);
 
+// From here on a stop signal (Ctrl-C, SIGTERM, SIGHUP; Ctrl-Break and the
+// console's events on Windows) changes nothing: the viewer ends with the
+// status it has, also once the server that caught them is gone. Called on
+// the last thread that the viewer joins.
+void IgnoreStopSignals();
+
 }  // namespace cartrix::view

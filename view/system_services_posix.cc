@@ -1,6 +1,7 @@
 // The system services on POSIX systems: posix_spawn for the child and for
 // xdg-open.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,13 +114,29 @@ void OpenInBrowser(const std::string& url) {
   char* argv[] = {program.data(), address.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ) == 0) {
+    // The one thread the viewer does not join: xdg-open may stay as long as
+    // the browser it started, and the wait touches nothing the end destroys.
+    // It takes no signal, which would end the viewer once none is caught.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     std::thread([pid] {
       int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
     }).detach();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
   posix_spawn_file_actions_destroy(&actions);
+}
+
+void IgnoreStopSignals() {
+  // Blocked, they stay pending until the process ends.
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int stop : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, stop);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 }
 
 }  // namespace cartrix::view

@@ -144,4 +144,14 @@ void OpenInBrowser(const std::string& url) {
   ShellExecuteW(nullptr, L"open", Wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+namespace {
+
+// Called first from now on, it takes every event: Ctrl-C and Ctrl-Break
+// change nothing; after the others the system ends the process anyway.
+BOOL WINAPI TakeEvent(DWORD) { return TRUE; }
+
+}  // namespace
+
+void IgnoreStopSignals() { SetConsoleCtrlHandler(TakeEvent, TRUE); }
+
 }  // namespace cartrix::view

@@ -2,15 +2,16 @@
 // every request a page elsewhere or a curious program could send to reach
 // something it must not, refused.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "run_cartrix.h"
 #include "view_server.h"
@@ -260,6 +261,53 @@ TEST_F(Served, SecondServerOnTheSamePortFailsClearly) {
   EXPECT_EQ(second.err, "cartrix-view: port " + std::to_string(port()) +
                             " of 127.0.0.1 is taken by another program\n");
   EXPECT_EQ(Get(port(), "/").status, 200);  // the first goes on
+}
+
+// A stop ends the viewer with 0 while clients still hold connections open:
+// one idle after a response, one that sent half a request; both see their
+// connection end.
+TEST(Stop, EndsTheConnectionsStillOpenAndTheViewerWithZero) {
+  ScratchFolder folder;
+  WriteBytes(folder.run() / "Qeynos Harbor.txt", kHarbor);
+  ViewServer server(folder.run());
+  ASSERT_NE(server.port(), 0);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+  const std::string requests[] = {"GET /api/maps HTTP/1.1\r\n" + host + "\r\n",
+                                  "GET /api/maps HTTP/1.1\r\n"};
+  std::vector<int> clients;
+  for (const std::string& request : requests) {
+    const int client = Connect(server.port());
+    ASSERT_GE(client, 0);
+    clients.push_back(client);
+    const timeval limit{10, 0};
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+  }
+  // The whole request is answered first: the connection waits for the next.
+  std::string answer;
+  char bytes[4096];
+  while (!answer.ends_with("]}")) {
+    const ssize_t got = recv(clients[0], bytes, sizeof bytes, 0);
+    ASSERT_GT(got, 0) << answer;
+    answer.append(bytes, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(server.Stop(SIGTERM), 0);
+  for (const int client : clients) {
+    EXPECT_EQ(recv(client, bytes, sizeof bytes, 0), 0);
+    close(client);
+  }
+}
+
+// Stop signals that keep coming while the viewer ends change nothing: it
+// ends with 0, never by one of them.
+TEST(Stop, SignalsWhileTheViewerEndsChangeNothing) {
+  for (int run = 0; run < 10; ++run) {
+    ScratchFolder folder;
+    ViewServer server(folder.run());
+    ASSERT_NE(server.port(), 0);
+    ASSERT_EQ(server.Stop(SIGTERM, true), 0) << "run " << run;
+  }
 }
 
 // The live state: the status file read, the staging file's bytes that belong

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -92,11 +93,22 @@ ViewServer::ViewServer(const fs::path& folder, std::vector<std::string> args) {
   if (firstLine_.starts_with(prefix)) port_ = std::atoi(firstLine_.c_str() + prefix.size());
 }
 
-int ViewServer::Stop(int signal) {
+int ViewServer::Stop(int signal, bool again) {
   if (pid_ < 0) return -1;
   kill(pid_, signal);
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    const pid_t ended = waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_ || (ended < 0 && errno != EINTR)) break;
+    if (again) kill(pid_, signal);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(again ? 1 : 10));
   }
   pid_ = -1;
   ReadUntil(out_, output_, std::chrono::seconds(5), [](const std::string&) { return false; });
@@ -110,8 +122,7 @@ ViewServer::~ViewServer() {
   if (pid_ >= 0) Stop();
 }
 
-Response Exchange(int port, const std::string& bytes, std::chrono::milliseconds timeout) {
-  Response response;
+int Connect(int port) {
   const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -119,8 +130,15 @@ Response Exchange(int port, const std::string& bytes, std::chrono::milliseconds 
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     close(sock);
-    return response;
+    return -1;
   }
+  return sock;
+}
+
+Response Exchange(int port, const std::string& bytes, std::chrono::milliseconds timeout) {
+  Response response;
+  const int sock = Connect(port);
+  if (sock < 0) return response;
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t wrote = send(sock, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);

@@ -13,7 +13,8 @@
 namespace cartrix::view::tests {
 
 // cartrix-view started in folder with --no-open and the arguments (--port 0
-// unless they name a port); stopped with SIGTERM when it goes.
+// unless they name a port); stopped with SIGTERM when it goes. One that has
+// not ended 20 seconds after the stop is killed.
 class ViewServer {
  public:
   ViewServer(const std::filesystem::path& folder, std::vector<std::string> args = {});
@@ -23,9 +24,10 @@ class ViewServer {
 
   // The port of the address it printed; 0 when it printed none.
   int port() const { return port_; }
-  // Stops it (SIGTERM, or the given signal) and gives its exit status and
-  // what it wrote on standard output after the address.
-  int Stop(int signal = 15);
+  // Stops it (SIGTERM, or the given signal; sent again every millisecond
+  // until it has ended when again is set) and gives its exit status and what
+  // it wrote on standard output after the address.
+  int Stop(int signal = 15, bool again = false);
   const std::string& output() const { return output_; }
 
  private:
@@ -42,6 +44,9 @@ struct Response {
   std::vector<std::string> headerNames;        // every name, as sent
   std::string body;                            // without chunk framing
 };
+
+// A client socket connected to 127.0.0.1:port; -1 when it could not connect.
+int Connect(int port);
 
 // Sends bytes to 127.0.0.1:port and reads until the server closes.
 Response Exchange(int port, const std::string& bytes,
