@@ -102,7 +102,11 @@ int Run(const std::vector<std::string>& args) {
   server.Run();
   IgnoreStopSignals();
   if (child) {
-    child->Stop();
+    if (!child->Stop()) {
+      std::cerr << "cartrix-view: cartrix could not be stopped the ordinary way here (no console "
+                   "to pass the break on), so it was ended at once; its next run files what it "
+                   "left pending\n";
+    }
     watcher.join();
   }
   // No thread of the viewer's is left when it ends: the connections that

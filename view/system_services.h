@@ -27,8 +27,11 @@ class ChildProcess {
                                              std::string& error);
   virtual ~ChildProcess() = default;
   // Asks it to stop the way a follow run stops normally: SIGTERM, or
-  // Ctrl-Break to its own process group on Windows.
-  virtual void Stop() = 0;
+  // Ctrl-Break to its own process group on Windows. Where that cannot be
+  // sent (on Windows, a viewer without a console to pass it on, as under
+  // Wine), it ends the child at once with status 1 instead, which a follow
+  // run survives (its next run files what it left pending), and gives false.
+  virtual bool Stop() = 0;
   // Waits for its end and the last of its output; its exit status (128 and
   // the signal's number when a signal ended it).
   virtual int Wait() = 0;

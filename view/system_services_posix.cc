@@ -42,8 +42,9 @@ class PosixChild final : public ChildProcess {
     if (reader_.joinable()) reader_.join();
   }
 
-  void Stop() override {
+  bool Stop() override {
     if (!ended_) kill(pid_, SIGTERM);
+    return true;
   }
 
   int Wait() override {

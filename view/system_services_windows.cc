@@ -65,8 +65,12 @@ class WindowsChild final : public ChildProcess {
     CloseHandle(info_.hProcess);
   }
 
-  void Stop() override {
-    if (!ended_) GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, info_.dwProcessId);
+  bool Stop() override {
+    if (ended_ || GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, info_.dwProcessId)) return true;
+    // Without it the child would never end, and the viewer would wait for
+    // it for ever.
+    TerminateProcess(info_.hProcess, 1);
+    return false;
   }
 
   int Wait() override {
