@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A stop of cartrix-view --follow stops its cartrix child, and no child is
-# left running; run from outside, so that it runs the same against the Linux
+# left running; a connection that a browser still holds open ends with the
+# viewer. Run from outside, so that it runs the same against the Linux
 # build and against cartrix-view.exe under Wine:
 #   child_stop.sh PROGRAM stops|ends
 # PROGRAM starts cartrix-view (the binary, or a runner that starts the exe
@@ -57,6 +58,12 @@ for _ in $(seq 200); do
 done
 grep -q '"following":true' "$work/CARTRIX.JSN" 2>/dev/null || fail "cartrix never followed the log"
 [ -n "$(children)" ] || fail "no cartrix child of the viewer is seen among the processes"
+port=$(sed -n 's#^http://127\.0\.0\.1:\([0-9]*\)/\r\{0,1\}$#\1#p' "$work/out")
+[ -n "$port" ] || fail "no address printed"
+# A connection held open, as a browser does, idle after its answer.
+exec 3<>"/dev/tcp/127.0.0.1/$port" || fail "cannot connect to port $port"
+printf 'GET /api/live HTTP/1.1\r\nHost: 127.0.0.1:%s\r\n\r\n' "$port" >&3
+sleep 0.5
 
 kill -INT "$server"
 for _ in $(seq 200); do
@@ -69,6 +76,10 @@ status=$?
 server=""
 left=$(children)
 [ -z "$left" ] || fail "a cartrix child is left running: $left"
+timeout 5 cat <&3 >"$work/held"
+[ $? -eq 0 ] || fail "the connection held open did not end with the viewer"
+exec 3<&-
+grep -q '"live":true' "$work/held" || fail "the connection held open had no answer: $(cat "$work/held")"
 
 case "$mode" in
   stops)
