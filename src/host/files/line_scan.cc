@@ -129,15 +129,24 @@ NeedleSieve SieveOf(std::string_view start, std::span<const std::string_view> ta
       fewest = common.size();
     }
   }
-  if (best == reach) return sieve;
+  if (best == reach) {
+    // In the first byte's place the table lets that byte pass.
+    const auto value = static_cast<unsigned char>(start.front());
+    sieve.values[value % sizeof sieve.values] = value;
+    return sieve;
+  }
   sieve.offset = start.size() + best;
   std::memset(sieve.low, 0, sizeof sieve.low);
   std::memset(sieve.high, 0, sizeof sieve.high);
+  for (std::size_t entry = 0; entry < sizeof sieve.values; ++entry) {
+    sieve.values[entry] = static_cast<unsigned char>((entry + 1) % sizeof sieve.values);
+  }
   for (std::string_view tail : tails) {
     const auto value = static_cast<unsigned char>(tail[best]);
     const auto bit = static_cast<unsigned char>(1u << (value >> 4));
     sieve.low[value & 0x0F] |= bit;
     sieve.high[value >> 4] = bit;
+    sieve.values[value] = value;
   }
   return sieve;
 }
@@ -388,6 +397,64 @@ __attribute__((target("avx512f,avx512bw"))) std::size_t ScanAvx512(const char* b
   from = at;
   return end;
 }
+
+// A table of 16 bytes in each 16-byte lane, as the byte shuffle looks it up.
+__attribute__((target("avx512f"))) inline __m512i Lanes(const char* table) {
+  return _mm512_maskz_broadcast_i32x4(0xFFFF,
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// The same test with the processor's byte permute of 128 entries: the sieve's
+// set is looked up in one table of 128 bytes, and the tests are combined in
+// vector registers, each zero where it holds, and turned into a bit mask once
+// a step. A compare into a mask register is the dearest operation of the form
+// above: its six a step held a buffer with no needle in it to about 30 GB/s
+// on one core of the processor this was measured on, where this form passes
+// 45 to 50 GB/s.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ScanAvx512Vbmi(
+    const char* bytes, std::size_t& from, std::size_t end, const Needle& needle) {
+  const NeedleProbe& probe = needle.probe;
+  const NeedleSieve& sieve = needle.sieve;
+  const __m512i first = _mm512_set1_epi8(needle.start.front());
+  const __m512i values = Lanes(probe.table);
+  const __m512i ends = Lanes(kEndsTable);
+  const __m512i sieveLow = _mm512_load_si512(sieve.values);
+  const __m512i sieveHigh = _mm512_load_si512(sieve.values + 64);
+  const __m512i lineFeed = _mm512_set1_epi8('\n');
+  const __m512i carriageReturn = _mm512_set1_epi8('\r');
+  const __m512i one = _mm512_set1_epi8(1);
+  const std::size_t offset = probe.offset;
+  const std::size_t reach = std::max(offset, sieve.offset);
+  std::size_t at = from;
+  for (; end - at >= 64 + reach; at += 64) {
+    const __m512i here = _mm512_loadu_si512(bytes + at);
+    const __m512i before = _mm512_loadu_si512(bytes + at - 1);
+    __m512i ahead = _mm512_loadu_si512(bytes + at + offset);
+    __m512i later = _mm512_loadu_si512(bytes + at + sieve.offset);
+    // Each loaded once: left alone, the compiler loads them again for each
+    // of their two uses, and the step then waits for its loads.
+    asm("" : "+v"(ahead), "+v"(later));
+    const __m512i needleMiss = _mm512_ternarylogic_epi64(
+        _mm512_xor_si512(here, first), _mm512_xor_si512(_mm512_shuffle_epi8(values, ahead), ahead),
+        _mm512_xor_si512(_mm512_permutex2var_epi8(sieveLow, later, sieveHigh), later),
+        0xFE);  // a | b | c
+    const __m512i endMiss = _mm512_xor_si512(_mm512_shuffle_epi8(ends, here), here);
+    // 0 behind a CR, 1 elsewhere; then zero at a line feed that is not.
+    const __m512i notBehindCr = _mm512_min_epu8(_mm512_xor_si512(before, carriageReturn), one);
+    const __m512i bareMiss = _mm512_ternarylogic_epi64(_mm512_xor_si512(here, lineFeed),
+                                                       notBehindCr, one, 0xF6);  // a | (b ^ c)
+    const __m512i miss = _mm512_min_epu8(_mm512_min_epu8(needleMiss, endMiss), bareMiss);
+    const std::uint64_t hits = _mm512_testn_epi8_mask(miss, miss);
+    if (hits != 0) {
+      if (const std::size_t stop = FirstStop(hits, at, bytes, end, needle); stop != end) {
+        from = at;
+        return stop;
+      }
+    }
+  }
+  from = at;
+  return end;
+}
 #endif
 
 ScanWidth ProcessorScanWidth() {
@@ -395,7 +462,7 @@ ScanWidth ProcessorScanWidth() {
   // Also asked before the program's own start, to set the width below.
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
-    return ScanWidth::kAvx512;
+    return __builtin_cpu_supports("avx512vbmi") ? ScanWidth::kAvx512Vbmi : ScanWidth::kAvx512;
   }
   if (__builtin_cpu_supports("avx2")) return ScanWidth::kAvx2;
 #endif
@@ -494,7 +561,11 @@ std::size_t FindLineStop(const char* bytes, std::size_t from, std::size_t end,
 #if defined(__SSE2__)
   if (needle.probe.count > 0 && Allows(ScanWidth::kSse2)) {
 #if defined(CARTRIX_HAS_AVX2_SCAN)
-    if (Allows(ScanWidth::kAvx512)) {
+    if (Allows(ScanWidth::kAvx512Vbmi)) {
+      if (const std::size_t stop = ScanAvx512Vbmi(bytes, at, end, needle); stop != end) {
+        return stop;
+      }
+    } else if (Allows(ScanWidth::kAvx512)) {
       if (const std::size_t stop = ScanAvx512(bytes, at, end, needle); stop != end) return stop;
     } else if (Allows(ScanWidth::kAvx2)) {
       if (const std::size_t stop = ScanAvx2(bytes, at, end, needle); stop != end) return stop;

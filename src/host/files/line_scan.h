@@ -42,11 +42,16 @@ struct NeedleProbe {
 // 80h. The set is kept as two tables, looked up by the low and by the high
 // four bits of a byte: the low entry holds a bit for each high half the set
 // pairs with it, the high entry that half's own bit, so a byte is in the set
-// when the two entries share a bit. Every byte passes where no place serves.
+// when the two entries share a bit. Every byte passes where no place serves
+// (offset 0). The set is also kept as a table of the 128 values below 80h, for
+// the steps that look a byte up in one: an entry holds its own value where the
+// set has it, another value where not; where no place serves, the needle's
+// first byte is the one that passes, in the first byte's place.
 struct NeedleSieve {
   std::size_t offset = 0;
   alignas(16) unsigned char low[16] = {};
   alignas(16) unsigned char high[16] = {};
+  alignas(64) unsigned char values[128] = {};
 };
 
 // What a caller looks for: a start of at least two bytes followed by one of
@@ -63,7 +68,7 @@ struct Needle {
 
 // The widest vector steps the scans take: the widest the processor has, or
 // less once LimitScanWidth says so (tests and benchmarks try each that way).
-enum class ScanWidth { kBytes, kSse2, kAvx2, kAvx512 };
+enum class ScanWidth { kBytes, kSse2, kAvx2, kAvx512, kAvx512Vbmi };
 ScanWidth WidestScanWidth();  // the widest this processor has
 void LimitScanWidth(ScanWidth widest);
 

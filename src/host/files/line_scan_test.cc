@@ -184,7 +184,7 @@ TEST_P(ScanWidthTest, FindLineByteAndFindLastCarriageReturnKeepToTheirDefinition
 
 INSTANTIATE_TEST_SUITE_P(Widths, ScanWidthTest,
                          testing::Values(ScanWidth::kBytes, ScanWidth::kSse2, ScanWidth::kAvx2,
-                                         ScanWidth::kAvx512),
+                                         ScanWidth::kAvx512, ScanWidth::kAvx512Vbmi),
                          [](const testing::TestParamInfo<ScanWidth>& info) {
                            switch (info.param) {
                              case ScanWidth::kBytes:
@@ -195,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, ScanWidthTest,
                                return "Avx2";
                              case ScanWidth::kAvx512:
                                return "Avx512";
+                             case ScanWidth::kAvx512Vbmi:
+                               return "Avx512Vbmi";
                            }
                            return "Unknown";
                          });
