@@ -1,7 +1,8 @@
 // Micro-benchmarks of the buffer scans over a log of everyday lines: how fast
-// whole lines go by with the needle of the log markers and with one that never
-// matches, the same on blocks as reading hands them over, and how fast the
-// end of each line is found.
+// whole lines go by with the needle of the log markers (also at each scan
+// width the processor has) and with one that never matches, the same on
+// blocks as reading hands them over, and how fast the end of each line is
+// found.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -110,6 +111,18 @@ constexpr std::string_view kMarkerTails[] = {"r location is ", " have entered ",
 constexpr std::string_view kNoTails[] = {"zzz"};
 
 void BM_ScanMarkerNeedle(benchmark::State& state) { Scan(state, Needle{"] You", kMarkerTails}); }
+// The same at each scan width the processor has, the argument a ScanWidth:
+// the widths a run on another processor takes.
+void BM_ScanMarkerNeedleAtWidth(benchmark::State& state) {
+  const auto width = static_cast<ScanWidth>(state.range(0));
+  if (width > WidestScanWidth()) {
+    state.SkipWithError("this processor has no such vector steps");
+    return;
+  }
+  LimitScanWidth(width);
+  Scan(state, Needle{"] You", kMarkerTails});
+  LimitScanWidth(WidestScanWidth());
+}
 void BM_ScanNeedleThatNeverMatches(benchmark::State& state) {
   Scan(state, Needle{"] Zzzz", kNoTails});
 }
@@ -148,6 +161,8 @@ void BM_FindEachLineEnd(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScanMarkerNeedle);
+BENCHMARK(BM_ScanMarkerNeedleAtWidth)
+    ->DenseRange(static_cast<int>(ScanWidth::kSse2), static_cast<int>(ScanWidth::kAvx512Vbmi));
 BENCHMARK(BM_ScanNeedleThatNeverMatches);
 BENCHMARK(BM_ScanFreshBlocks);
 BENCHMARK(BM_FindEachLineEnd);
