@@ -81,7 +81,10 @@ TEST_P(RefusedStatus, IsNoStatus) {
 
 std::string Without(std::string_view field) {
   std::string text(kStatus);
-  const std::size_t at = text.find("\"" + std::string(field) + "\":");
+  std::string key = "\"";
+  key += field;
+  key += "\":";
+  const std::size_t at = text.find(key);
   const std::size_t comma = text.find(',', at);
   text.erase(at, comma + 1 - at);
   return text;

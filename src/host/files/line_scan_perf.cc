@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/files/line_scan.h"
+#include "host/testing/log_line.h"
 
 namespace cartrix::host {
 namespace {
@@ -86,7 +87,7 @@ std::string EverydayLines(std::size_t bytes) {
   std::string text;
   while (text.size() < bytes) {
     const std::string_view line = kLineKinds[pick(random)].text;
-    if (!line.starts_with(' ')) text += "(1320103431)[Mon Oct 31 23:23:51 2011] ";
+    if (!line.starts_with(' ')) text += testing::LogLinePrefix();
     text += line;
     text += "\r\n";
   }

@@ -19,6 +19,7 @@
 #include "host/files/text_file.h"
 #include "host/testing/failure_of.h"
 #include "host/testing/fake_platform.h"
+#include "host/testing/log_line.h"
 
 namespace cartrix::host {
 namespace {
@@ -139,7 +140,7 @@ std::string RandomBuffer(std::mt19937& random) {
 
 // Each scan width against the definitions: the widest the processor has is
 // the one a run takes, and every narrower one takes the ends of buffers.
-class ScanWidthTest : public testing::TestWithParam<ScanWidth> {
+class ScanWidthTest : public ::testing::TestWithParam<ScanWidth> {
  protected:
   void SetUp() override {
     if (GetParam() > WidestScanWidth()) GTEST_SKIP() << "this processor has no such vector steps";
@@ -160,8 +161,8 @@ TEST_P(ScanWidthTest, FindLineStopKeepsToItsDefinition) {
         for (std::size_t from = 0; from <= bytes.size(); ++from) {
           ASSERT_EQ(FindLineStop(bytes.data(), from, bytes.size(), needle),
                     ReferenceLineStop(bytes, from, needle))
-              << testing::PrintToString(std::string(bytes)) << " from " << from << ", needle "
-              << testing::PrintToString(std::string(needle.start));
+              << ::testing::PrintToString(std::string(bytes)) << " from " << from << ", needle "
+              << ::testing::PrintToString(std::string(needle.start));
         }
       }
     }
@@ -174,18 +175,18 @@ TEST_P(ScanWidthTest, FindLineByteAndFindLastCarriageReturnKeepToTheirDefinition
     const std::string bytes = RandomBuffer(random);
     for (std::size_t from = 0; from <= bytes.size(); ++from) {
       ASSERT_EQ(FindLineByte(bytes.data(), from, bytes.size()), ReferenceLineByte(bytes, from))
-          << testing::PrintToString(bytes) << " from " << from;
+          << ::testing::PrintToString(bytes) << " from " << from;
       ASSERT_EQ(FindLastCarriageReturn(bytes.data(), from, bytes.size()),
                 ReferenceLastCarriageReturn(bytes, from))
-          << testing::PrintToString(bytes) << " from " << from;
+          << ::testing::PrintToString(bytes) << " from " << from;
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ScanWidthTest,
-                         testing::Values(ScanWidth::kBytes, ScanWidth::kSse2, ScanWidth::kAvx2,
+                         ::testing::Values(ScanWidth::kBytes, ScanWidth::kSse2, ScanWidth::kAvx2,
                                          ScanWidth::kAvx512, ScanWidth::kAvx512Vbmi),
-                         [](const testing::TestParamInfo<ScanWidth>& info) {
+                         [](const ::testing::TestParamInfo<ScanWidth>& info) {
                            switch (info.param) {
                              case ScanWidth::kBytes:
                                return "ByteByByte";
@@ -241,7 +242,7 @@ Reading ReadAll(FakePlatform& fake, std::size_t blockSize, Way way) {
 }
 
 std::string RandomFile(std::mt19937& random) {
-  static const std::vector<std::string> pieces = {"(1354411987)[Sun Dec 02 12:33:07 2012] ",
+  static const std::vector<std::string> pieces = {testing::LogLinePrefix(),
                                                   "] You",
                                                   "r location is ",
                                                   " have entered ",
