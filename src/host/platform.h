@@ -106,19 +106,32 @@ class Platform {
   virtual HostError CutAtPosition(FileHandle handle) = 0;
   virtual HostError Close(FileHandle handle) = 0;
 
-  // A file that its caller closes and opens again at once by the same DOS
+  // A file that its caller closes and opens again soon by the same DOS
   // name, in another mode (the channel of a file that is written, read back
-  // and written anew): where KeepsHandles, the caller opens it for reading
-  // and writing and hands it to Keep instead of Close. The host then may keep
-  // it open until the next Open of that DOS name, which gives the same handle
-  // back at position 0 whatever access it asks for; a handle not opened for
-  // reading and writing is closed. A kept file is closed first by DropKept
-  // and by every call that another program or a later run could tell it
-  // from (a rename or removal, letting the folder lock go, the key prompt).
-  // Hosts that keep nothing close at once.
+  // and written anew, or a zone file appended to at every commit): where
+  // KeepsHandles, the caller opens it for reading and writing and hands it
+  // to Keep instead of Close. The host then may keep it open until the next
+  // Open of that DOS name, which gives the same handle back at position 0
+  // whatever access it asks for; a handle not opened for reading and writing
+  // is closed. A host may keep several files at once, and let the least
+  // recently kept go first. A kept file is closed first by DropKept and by
+  // every call that another program or a later run could tell it from (its
+  // rename, removal or making anew, a long-name rename, letting the folder
+  // lock go, the key prompt, a Wait, a Read that may wait for bytes). Hosts
+  // that keep nothing close at once.
   virtual bool KeepsHandles() { return false; }
   virtual HostError Keep(FileHandle handle, std::string_view /*dosName*/) { return Close(handle); }
   virtual void DropKept() {}
+  // Opens a file for reading and writing, as Open does, for a caller that
+  // may Keep it while other programs go on using it as if it were closed:
+  // while it is kept they may read and write it, and rename, replace and
+  // remove it wherever the host can tell that they did. The next Open of
+  // its DOS name then gives the kept handle back only while that name still
+  // designates the file; otherwise it closes the handle and opens the name
+  // afresh.
+  virtual HostError OpenShared(std::string_view dosName, FileHandle* handle) {
+    return Open(dosName, Access::kReadWrite, handle);
+  }
 
   // Services that a run which resumes its work needs; a host that does not
   // offer one refuses it with kOther.

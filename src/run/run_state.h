@@ -24,10 +24,13 @@ inline constexpr int kZoneChannel = 4;
 inline constexpr std::string_view kStagingFileName = "cartrixq.tmp";
 
 struct RunState {
-  // The staging file is closed and opened again at every commit: the host
-  // may keep it open in between.
+  // The staging file is closed and opened again at every commit, and a zone
+  // file is opened again at every commit into its zone: the host may keep
+  // them open in between. A zone file is not open between commits
+  // otherwise, so other programs may go on using it while it is kept.
   explicit RunState(host::Platform& platform) : host(platform) {
     host.files.KeepBetweenUses(kStagingChannel);
+    host.files.KeepBetweenUses(kZoneChannel, true);
   }
 
   host::Host host;

@@ -45,8 +45,10 @@ TextFiles::~TextFiles() {
   platform_.DropKept();
 }
 
-void TextFiles::KeepBetweenUses(int channel) {
-  if (channel >= 1 && channel <= kLastChannel) keptBetweenUses_.set(channel);
+void TextFiles::KeepBetweenUses(int channel, bool shared) {
+  if (channel < 1 || channel > kLastChannel) return;
+  keptBetweenUses_.set(channel);
+  sharedWhileKept_.set(channel, shared);
 }
 
 TextFiles::Channel& TextFiles::Require(int channel) const {
@@ -76,7 +78,8 @@ void TextFiles::OpenChannel(std::string_view name, int channel, ChannelMode mode
     }
   }
   const bool keep = keptBetweenUses_[channel] && platform_.KeepsHandles();
-  const FileHandle handle = OpenHandle(shaped, mode, keep && mode == ChannelMode::kWrite);
+  const FileHandle handle = OpenHandle(
+      shaped, mode, {keep && mode == ChannelMode::kWrite, keep && sharedWhileKept_[channel]});
   std::unique_ptr<Channel> made;
   try {
     made = std::make_unique<Channel>();
@@ -106,12 +109,12 @@ void TextFiles::OpenChannel(std::string_view name, int channel, ChannelMode mode
   channels_[channel] = std::move(made);
 }
 
-FileHandle TextFiles::OpenHandle(const std::string& name, ChannelMode mode, bool widen) {
+FileHandle TextFiles::OpenHandle(const std::string& name, ChannelMode mode, OpenWay way) {
   const FileCall call = OpenCallOf(mode);
   const Access access = AccessOf(mode);
   FileHandle handle = -1;
   HostError error;
-  while ((error = OpenFor(name, access, widen, &handle)) == HostError::kInterrupted) {
+  while ((error = OpenFor(name, access, way, &handle)) == HostError::kInterrupted) {
     EndWaitByBreak();
   }
   if (error == HostError::kFileNotFound && mode != ChannelMode::kRead) {
@@ -119,7 +122,7 @@ FileHandle TextFiles::OpenHandle(const std::string& name, ChannelMode mode, bool
     if (error != HostError::kNone) Fail(FileFailure(call, error));
     error = platform_.Close(handle);
     if (error != HostError::kNone) Fail(FileFailure(FileCall::kClose, error));
-    error = OpenFor(name, access, widen, &handle);
+    error = OpenFor(name, access, way, &handle);
   }
   if (error == HostError::kAccessDenied && mode == ChannelMode::kAppend) {
     // A file that may be written but not read cannot be appended to.
@@ -136,11 +139,17 @@ FileHandle TextFiles::OpenHandle(const std::string& name, ChannelMode mode, bool
 // Widened, the file is opened for reading and writing first; a refusal of
 // that (a file that may be written but not read, say) leaves the open with
 // the mode's own access, so that what it gives is what that open gives. A
-// missing file is missing whatever the access.
-HostError TextFiles::OpenFor(const std::string& name, Access access, bool widen,
+// missing file is missing whatever the access. Shared, the open for reading
+// and writing is the host's shared one.
+HostError TextFiles::OpenFor(const std::string& name, Access access, OpenWay way,
                              FileHandle* handle) {
-  if (widen && access != Access::kReadWrite) {
-    const HostError error = platform_.Open(name, Access::kReadWrite, handle);
+  const auto openReadWrite = [&] {
+    return way.shared ? platform_.OpenShared(name, handle)
+                      : platform_.Open(name, Access::kReadWrite, handle);
+  };
+  if (access == Access::kReadWrite) return openReadWrite();
+  if (way.widen) {
+    const HostError error = openReadWrite();
     if (error == HostError::kNone || error == HostError::kFileNotFound ||
         error == HostError::kInterrupted) {
       return error;

@@ -51,13 +51,15 @@ class TextFiles {
   TextFiles& operator=(const TextFiles&) = delete;
 
   void OpenChannel(std::string_view name, int channel, ChannelMode mode);
-  // The channel number of a file that is closed and opened again at once by
-  // the same name, in another mode: on a host that keeps handles (see
-  // Platform::Keep) its Write channels are opened for reading and writing
-  // where the file allows it, and its file stays open from a close to the
-  // next open. What the channels read and write stays the same. CloseAll
-  // lets such a file go.
-  void KeepBetweenUses(int channel);
+  // The channel number of a file that is closed and opened again soon by
+  // the same name: on a host that keeps handles (see Platform::Keep) its
+  // Write channels are opened for reading and writing where the file allows
+  // it, and its file stays open from a close to the next open. What the
+  // channels read and write stays the same. Shared, the file is opened so
+  // that other programs may use it as if it were closed while it is kept
+  // (Platform::OpenShared): for a file that is not open between its uses
+  // otherwise. CloseAll lets such files go.
+  void KeepBetweenUses(int channel, bool shared = false);
   // Writes the pending bytes of a Write or Append channel and closes it; a
   // number without open channel is ignored. A failure while closing has
   // already closed and dropped the channel when it is raised.
@@ -129,10 +131,16 @@ class TextFiles {
 
   // The open channel of a number; failure 52 when there is none.
   Channel& Require(int channel) const;
-  // Opens the host file for a mode, creating it when the mode allows; for
-  // reading and writing too where widen is set and the file allows it.
-  FileHandle OpenHandle(const std::string& name, ChannelMode mode, bool widen);
-  HostError OpenFor(const std::string& name, Access access, bool widen, FileHandle* handle);
+  // How a channel's file is opened: with the mode's own access, for reading
+  // and writing too where the file allows it (a Write channel that is kept),
+  // and so that others may use it while it is kept.
+  struct OpenWay {
+    bool widen = false;
+    bool shared = false;
+  };
+  // Opens the host file for a mode, creating it when the mode allows.
+  FileHandle OpenHandle(const std::string& name, ChannelMode mode, OpenWay way);
+  HostError OpenFor(const std::string& name, Access access, OpenWay way, FileHandle* handle);
   // Moves an Append handle to where writing starts and gives that place
   // (see text_file.cc).
   std::uint64_t FindAppendPosition(FileHandle handle, bool* lineOpen);
@@ -181,6 +189,7 @@ class TextFiles {
   std::unique_ptr<std::uint32_t[]> spare_;
   std::array<std::unique_ptr<Channel>, kLastChannel + 1> channels_;  // index 1..255
   std::bitset<kLastChannel + 1> keptBetweenUses_;
+  std::bitset<kLastChannel + 1> sharedWhileKept_;
 };
 
 }  // namespace cartrix::host

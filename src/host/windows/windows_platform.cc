@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cwchar>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "host/ending/run_ending.h"
 #include "host/names/host_version.h"
@@ -20,6 +23,10 @@
 extern "C" NTSTATUS NTAPI NtReadFile(HANDLE file, HANDLE event, PVOID apcRoutine, PVOID apcContext,
                                      PIO_STATUS_BLOCK status, PVOID bytes, ULONG count,
                                      PLARGE_INTEGER offset, PULONG key);
+
+// The facts of a file that a path designates, from the file system alone.
+extern "C" NTSTATUS NTAPI NtQueryFullAttributesFile(POBJECT_ATTRIBUTES attributes,
+                                                    PFILE_NETWORK_OPEN_INFORMATION facts);
 
 namespace cartrix::host {
 namespace {
@@ -62,6 +69,13 @@ bool ObjectNamesAreFilePaths() {
   return wine;
 }
 
+// Whether a file's handle tells that another program removed the file while
+// the handle is open. Windows shows the removal at once (the name is gone,
+// or the file is marked to go at its last close); Wine leaves the name and
+// the file's facts as they were until that close, so that a kept file that
+// others may remove could take records that then go with it.
+bool RemovalWhileOpenIsSeen() { return !ObjectNamesAreFilePaths(); }
+
 // The name of the file of a handle as its object name tells it, where that
 // is the file's path; false where it is not or cannot be told.
 bool ObjectNameLeaf(HANDLE file, std::wstring* leaf) {
@@ -98,6 +112,42 @@ bool BearsName(HANDLE file, std::string_view name) {
     path.resize(length);
   }
   return LeafOf(path) == SystemPath(name);
+}
+
+// Whether a path designates the file of a handle, as far as the facts of
+// both tell without opening the path: the handle's file still has a name
+// (no other program removed it, or put another file in its place by a
+// rename), and the file at the path has its size, attributes, and times of
+// making, of the last write and of the last change (a rename sets the
+// latter). Under Wine both are answered within the process (a stat of the
+// path and one of the handle's descriptor), with no request to the Wine
+// server. What this cannot tell: the kept file renamed away and a copy of
+// the same size and time of the last write put at its name within the same
+// tick of the file system's clock.
+bool StillAtPath(HANDLE file, const std::string& path) {
+  // The path as the native call takes it: "\??\C:\..." or, on a share,
+  // "\??\UNC\server\share\...".
+  std::wstring native = SystemPath(path);
+  native = native.starts_with(L"\\\\") ? L"\\??\\UNC" + native.substr(1) : L"\\??\\" + native;
+  UNICODE_STRING name;
+  name.Buffer = native.data();
+  name.Length = name.MaximumLength = static_cast<USHORT>(native.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+  FILE_NETWORK_OPEN_INFORMATION atPath;
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (NtQueryFullAttributesFile(&attributes, &atPath) < 0 ||
+      !::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+      !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
+    return false;
+  }
+  return !standard.DeletePending && standard.NumberOfLinks > 0 &&
+         atPath.FileAttributes == basic.FileAttributes &&
+         atPath.CreationTime.QuadPart == basic.CreationTime.QuadPart &&
+         atPath.LastWriteTime.QuadPart == basic.LastWriteTime.QuadPart &&
+         atPath.ChangeTime.QuadPart == basic.ChangeTime.QuadPart &&
+         atPath.EndOfFile.QuadPart == standard.EndOfFile.QuadPart;
 }
 
 // A file that is not there: the volume tells a missing drive or share apart
@@ -162,52 +212,92 @@ std::optional<std::string> WindowsPlatform::CurrentDirectory(char drive) {
 std::size_t WindowsPlatform::MaxPathLength() { return MAX_PATH - 1; }
 
 HostError WindowsPlatform::OpenResolved(const std::string& path, Access access, bool creating,
-                                        FileHandle* handle) {
+                                        FileHandle* handle, bool shared) {
   // A log is read while the game may still hold it open for writing; files
-  // that Cartrix writes may be read by others meanwhile.
+  // that Cartrix writes may be read by others meanwhile, and a shared one
+  // used by them as if it were closed.
   const DWORD rights = access == Access::kReadOnly    ? GENERIC_READ
                        : access == Access::kWriteOnly ? GENERIC_WRITE
                                                       : GENERIC_READ | GENERIC_WRITE;
-  const DWORD sharing = access == Access::kReadOnly
-                            ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
-                            : FILE_SHARE_READ;
+  const DWORD sharing =
+      access == Access::kReadOnly ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+      : shared ? FILE_SHARE_READ | FILE_SHARE_WRITE |
+                     (RemovalWhileOpenIsSeen() ? FILE_SHARE_DELETE : 0)
+               : FILE_SHARE_READ;
+  if (access != Access::kReadOnly) DropKeptAt(path);
   const HANDLE file =
       ::CreateFileW(SystemPath(path).c_str(), rights, sharing, nullptr,
                     creating ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   *handle = HandleNumber(file);
-  if (access == Access::kReadWrite) readWrite_.insert(*handle);
+  if (access == Access::kReadWrite) readWrite_[*handle] = ReadWrite{path, shared};
   return HostError::kNone;
 }
 
+// A file that others may change while it is kept is given back while the
+// name's likely path is still the path it was opened at and designates the
+// same file; a fresh open would find it there.
 bool WindowsPlatform::TakeKept(std::string_view dosName, FileHandle* handle) {
-  if (!kept_ || kept_->dosName != dosName) return false;
+  const auto kept = std::find_if(kept_.begin(), kept_.end(),
+                                 [&](const Kept& each) { return each.dosName == dosName; });
+  if (kept == kept_.end()) return false;
+  const FileHandle found = kept->handle;
+  kept_.erase(kept);
+  const ReadWrite& open = readWrite_.at(found);
+  bool still = true;
+  if (open.shared) {
+    const std::optional<DriveView::Guess> guess = view_.GuessPath(dosName);
+    still = guess && guess->path == open.path && StillAtPath(SystemHandle(found), open.path);
+  }
   LARGE_INTEGER start{};
-  if (!::SetFilePointerEx(SystemHandle(kept_->handle), start, nullptr, FILE_BEGIN)) {
-    DropKept();
+  if (!still || !::SetFilePointerEx(SystemHandle(found), start, nullptr, FILE_BEGIN)) {
+    Close(found);
     return false;
   }
-  *handle = kept_->handle;
-  kept_.reset();
+  *handle = found;
   return true;
 }
 
 HostError WindowsPlatform::Keep(FileHandle handle, std::string_view dosName) {
   if (!readWrite_.contains(handle)) return Close(handle);
-  DropKept();
-  kept_ = Kept{handle, std::string(dosName)};
+  const auto same = std::find_if(kept_.begin(), kept_.end(),
+                                 [&](const Kept& each) { return each.dosName == dosName; });
+  if (same != kept_.end()) {
+    Close(same->handle);
+    kept_.erase(same);
+  }
+  if (kept_.size() == kMostKept) {
+    Close(kept_.front().handle);
+    kept_.erase(kept_.begin());
+  }
+  kept_.push_back(Kept{handle, std::string(dosName)});
   return HostError::kNone;
 }
 
 void WindowsPlatform::DropKept() {
-  if (!kept_) return;
-  Close(kept_->handle);
-  kept_.reset();
+  for (const Kept& kept : kept_) Close(kept.handle);
+  kept_.clear();
+}
+
+void WindowsPlatform::DropKeptNamed(std::string_view dosName) {
+  std::erase_if(kept_, [&](const Kept& kept) {
+    if (kept.dosName != dosName) return false;
+    Close(kept.handle);
+    return true;
+  });
+}
+
+void WindowsPlatform::DropKeptAt(const std::string& path) {
+  std::erase_if(kept_, [&](const Kept& kept) {
+    if (readWrite_.at(kept.handle).path != path) return false;
+    Close(kept.handle);
+    return true;
+  });
 }
 
 bool WindowsPlatform::OpenGuessed(const DriveView::Guess& guess, Access access, bool creating,
-                                  FileHandle* handle, HostError* result) {
-  *result = OpenResolved(guess.path, access, creating, handle);
+                                  FileHandle* handle, HostError* result, bool shared) {
+  *result = OpenResolved(guess.path, access, creating, handle, shared);
   if (*result == HostError::kNone) {
     if (creating) {
       view_.Added(guess.folder);
@@ -224,11 +314,21 @@ bool WindowsPlatform::OpenGuessed(const DriveView::Guess& guess, Access access, 
 
 HostError WindowsPlatform::Open(std::string_view dosName, Access access, FileHandle* handle) {
   if (TakeKept(dosName, handle)) return HostError::kNone;
+  return OpenAnew(dosName, access, false, handle);
+}
+
+HostError WindowsPlatform::OpenShared(std::string_view dosName, FileHandle* handle) {
+  if (TakeKept(dosName, handle)) return HostError::kNone;
+  return OpenAnew(dosName, Access::kReadWrite, true, handle);
+}
+
+HostError WindowsPlatform::OpenAnew(std::string_view dosName, Access access, bool shared,
+                                    FileHandle* handle) {
   // Most files are found at the path the view guesses; the file opened there
   // tells whether it is the one.
   if (const std::optional<DriveView::Guess> guess = view_.GuessPath(dosName)) {
     HostError result;
-    if (OpenGuessed(*guess, access, false, handle, &result)) return result;
+    if (OpenGuessed(*guess, access, false, handle, &result, shared)) return result;
   }
   DriveView::Resolved resolved;
   if (const HostError error = view_.Resolve(dosName, &resolved); error != HostError::kNone) {
@@ -236,11 +336,11 @@ HostError WindowsPlatform::Open(std::string_view dosName, Access access, FileHan
   }
   if (resolved.isFolder) return HostError::kAccessDenied;
   if (!resolved.exists) return MissingFileError(resolved.folder);
-  return OpenResolved(resolved.path, access, false, handle);
+  return OpenResolved(resolved.path, access, false, handle, shared);
 }
 
 HostError WindowsPlatform::Create(std::string_view dosName, FileHandle* handle) {
-  DropKept();
+  DropKeptNamed(dosName);
   // A new file of its own name is made where the view guesses it; a name
   // taken there is Resolve's to find.
   if (const std::optional<DriveView::Guess> guess = view_.GuessPath(dosName);
@@ -274,6 +374,8 @@ HostError WindowsPlatform::Read(FileHandle handle, char* bytes, std::size_t coun
                                 std::size_t* got) {
   DWORD read = 0;
   *got = 0;
+  // A pipe's or a console's read may wait for as long as its writer likes.
+  if (!kept_.empty() && ::GetFileType(SystemHandle(handle)) != FILE_TYPE_DISK) DropKept();
   if (!::ReadFile(SystemHandle(handle), bytes, Piece(count), &read, nullptr)) {
     const DWORD code = ::GetLastError();
     // A pipe whose writer is gone has ended.
@@ -379,7 +481,8 @@ HostError WindowsPlatform::FlushToDisk(FileHandle handle) {
 
 HostError WindowsPlatform::RenameReplacing(std::string_view oldDosName,
                                            std::string_view newDosName) {
-  DropKept();
+  DropKeptNamed(oldDosName);
+  DropKeptNamed(newDosName);
   DriveView::Resolved from;
   if (const HostError error = ResolveExisting(oldDosName, &from); error != HostError::kNone) {
     return error;
@@ -389,6 +492,8 @@ HostError WindowsPlatform::RenameReplacing(std::string_view oldDosName,
     return error;
   }
   if (to.isFolder) return HostError::kAccessDenied;
+  DropKeptAt(from.path);
+  DropKeptAt(to.path);
   if (const DWORD code = MoveRetrying(SystemPath(from.path), SystemPath(to.path),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return HostErrorOfWindows(code);
@@ -399,17 +504,19 @@ HostError WindowsPlatform::RenameReplacing(std::string_view oldDosName,
 }
 
 HostError WindowsPlatform::Delete(std::string_view dosName) {
-  DropKept();
+  DropKeptNamed(dosName);
   DriveView::Resolved resolved;
   if (const HostError error = ResolveExisting(dosName, &resolved); error != HostError::kNone) {
     return error;
   }
+  DropKeptAt(resolved.path);
   if (!::DeleteFileW(SystemPath(resolved.path).c_str())) return LastError();
   view_.Added(resolved.folder);
   return HostError::kNone;
 }
 
 HostError WindowsPlatform::Wait(std::chrono::milliseconds time) {
+  DropKept();
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + time;
   for (;;) {

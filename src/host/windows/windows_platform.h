@@ -4,8 +4,8 @@
 // control events and the console.
 #pragma once
 
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -49,12 +49,20 @@ class WindowsPlatform final : public Platform {
                  std::uint64_t* position) override;
   HostError CutAtPosition(FileHandle handle) override;
   HostError Close(FileHandle handle) override;
-  // The kept file stays open with the sharing it was opened with (others may
-  // read it, nobody may write, rename or remove it), so nothing can take its
-  // name from it while it is kept.
+  // Up to kMostKept files are kept, the least recently kept let go first.
+  // A kept file stays open with the sharing it was opened with: opened by
+  // Open, others may read it, and nobody may write, rename or remove it, so
+  // nothing can take its name from it while it is kept. Opened by
+  // OpenShared, others may read and write it, and rename, replace and remove
+  // it where the handle shows a removal (not under Wine, which hides it
+  // until the handle's close: there only programs of the host system, which
+  // Wine's sharing does not bind, may); the next Open of its name makes sure
+  // that the name still designates it.
   bool KeepsHandles() override { return true; }
   HostError Keep(FileHandle handle, std::string_view dosName) override;
   void DropKept() override;
+  HostError OpenShared(std::string_view dosName, FileHandle* handle) override;
+  static constexpr std::size_t kMostKept = 16;
   HostError FactsOf(FileHandle handle, FileFacts* facts) override;
   HostError FactsAt(std::string_view dosName, FileFacts* facts) override;
   HostError FlushToDisk(FileHandle handle) override;
@@ -81,28 +89,42 @@ class WindowsPlatform final : public Platform {
   void PauseIfAlone();
 
  private:
-  HostError OpenResolved(const std::string& path, Access access, bool creating, FileHandle* handle);
+  // Open and OpenShared once no kept handle was given back.
+  HostError OpenAnew(std::string_view dosName, Access access, bool shared, FileHandle* handle);
+  HostError OpenResolved(const std::string& path, Access access, bool creating, FileHandle* handle,
+                         bool shared = false);
   // The real path of an existing file that a DOS name designates.
   HostError ResolveExisting(std::string_view dosName, DriveView::Resolved* resolved);
 
-  // The kept handle, given back by the first Open of its DOS name.
+  // The kept handle of a DOS name, given back by the first Open of that
+  // name, while the name still designates its file.
   bool TakeKept(std::string_view dosName, FileHandle* handle);
+  // Lets the kept files go that a DOS name gives back, or that are open at a
+  // path: before that file is made anew, renamed, removed, or opened in a
+  // way their sharing may refuse.
+  void DropKeptNamed(std::string_view dosName);
+  void DropKeptAt(const std::string& path);
   // Opens (or, creating, makes) the file at the drive view's guess of a DOS
   // name's path, without the lookups that Resolve makes: true when that
   // settled the call, with its result in *result (the file opened bears the
   // guessed name, or a file of an own name is surely missing); false when
   // Resolve must decide (nothing is left open then).
   bool OpenGuessed(const DriveView::Guess& guess, Access access, bool creating,
-                   FileHandle* handle, HostError* result);
+                   FileHandle* handle, HostError* result, bool shared = false);
 
   std::string commandTail_;
-  // The handles open for reading and writing, which may be kept.
-  std::set<FileHandle> readWrite_;
+  // The handles open for reading and writing, which may be kept: the path
+  // each was opened at, and whether others may change the file meanwhile.
+  struct ReadWrite {
+    std::string path;
+    bool shared = false;
+  };
+  std::map<FileHandle, ReadWrite> readWrite_;
   struct Kept {
     FileHandle handle;
     std::string dosName;
   };
-  std::optional<Kept> kept_;
+  std::vector<Kept> kept_;  // the least recently kept first
   std::string workingFolder_;
   WindowsVolume volume_;
   DriveView view_;
