@@ -35,6 +35,13 @@ struct TextFiles::Channel {
   // Write: the file's old content is still to be cut off, which the first
   // write to the host or the close does.
   bool cutPending = false;
+  // Write, kept between uses: the first write goes over the old content,
+  // which ended at oldEnd, and the cut is made only where that write would
+  // leave old bytes behind it (a cut is a trip to the server on some hosts).
+  // The file then holds the old content or the start of the new one
+  // whenever it is looked at, as with a cut at the first write.
+  bool overwrites = false;
+  std::uint64_t oldEnd = 0;
 
   // Write and Append: where in the file the channel began writing, and where
   // the buffer's first byte goes. The buffer holds whole lines only, so the

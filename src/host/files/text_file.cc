@@ -100,6 +100,11 @@ void TextFiles::OpenChannel(std::string_view name, int channel, ChannelMode mode
   made->handle = handle;
   made->name = std::move(shaped);
   made->cutPending = mode == ChannelMode::kWrite;
+  if (mode == ChannelMode::kWrite && keep) {
+    std::uint64_t position = 0;
+    made->overwrites = platform_.Seek(handle, 0, true, &made->oldEnd) == HostError::kNone &&
+                       platform_.Seek(handle, 0, false, &position) == HostError::kNone;
+  }
   if (mode != ChannelMode::kRead) {
     bool lineOpen = false;
     if (mode == ChannelMode::kAppend) made->start = FindAppendPosition(handle, &lineOpen);

@@ -166,7 +166,7 @@ class TextFiles {
   void Put(Channel& channel, std::string_view line);
   void WritePending(Channel& channel);
   void WriteOut(Channel& channel, std::string_view lines);
-  void CutOldContent(Channel& channel);
+  void CutOldContent(Channel& channel, std::size_t coming = 0);
   // After a write the host refused or took only `taken` bytes of: cuts the
   // file back to the end of the last line the host took whole, then drops
   // the channel and raises the failure.

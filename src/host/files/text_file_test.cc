@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 #include <utility>
 #include <string>
 #include <vector>
@@ -143,14 +145,14 @@ class KeptChannelTest : public ::testing::Test {
   // step's failure (0 for none) and the files as they stand at the end.
   static std::pair<std::vector<int>, std::map<std::string, std::string>> Run(
       const std::vector<Step>& steps, bool keep, std::function<void(FakePlatform&)> prepare,
-      FakePlatform* seen = nullptr) {
+      FakePlatform* seen = nullptr, std::size_t blockSize = TextFiles::kBlockSize) {
     FakePlatform local;
     FakePlatform& host = seen != nullptr ? *seen : local;
     host.keepHandles = keep;
     prepare(host);
     std::vector<int> failures;
     {
-      TextFiles files(host);
+      TextFiles files(host, blockSize);
       files.KeepBetweenUses(2);
       for (const Step& step : steps) {
         failures.push_back(FailureOf([&] { step.action(files, host); }));
@@ -218,6 +220,17 @@ TEST_F(KeptChannelTest, StepsGiveWhatAClosingHostGives) {
     fake.SetPermissions(kStaging, false, true);
   };
   const Prepare missing = [](FakePlatform&) {};
+  const Prepare longer = [](FakePlatform& fake) {
+    fake.SetFile(kStaging, "P old old old old old\r\nP old\r\n");
+  };
+  const Prepare shorter = [](FakePlatform& fake) { fake.SetFile(kStaging, "P\r\n"); };
+  // The write takes the first record and half the second.
+  const Step fullDisk = {"full", [](TextFiles&, FakePlatform& fake) {
+                           fake.LimitNextWrite(kStaging, 7);
+                         }};
+  const Step refusedWrite = {"refused", [](TextFiles&, FakePlatform& fake) {
+                               fake.Refuse(FakePlatform::Call::kWrite, kStaging, HostError::kIoError);
+                             }};
   const Step renamed = {"renamed", [](TextFiles&, FakePlatform& fake) {
                           ASSERT_TRUE(fake.RenameLong(kStaging, "C:\\WORK\\Zone 1.txt"));
                         }};
@@ -247,12 +260,91 @@ TEST_F(KeptChannelTest, StepsGiveWhatAClosingHostGives) {
       {"another file on the channel between uses", missing,
        {Open("cartrixq.tmp", ChannelMode::kWrite), Write("L 1"), Close(), other,
         Open("cartrixq.tmp", ChannelMode::kAppend), Write("L 2"), Close()}},
+      {"a full disk at the first write over a longer content", longer,
+       {fullDisk, Open("cartrixq.tmp", ChannelMode::kWrite), Write("L 1"), Write("L 2"), Close(),
+        Open("cartrixq.tmp", ChannelMode::kRead), ReadAll(&ignored), Close()}},
+      {"a full disk at the first write over a shorter content", shorter,
+       {fullDisk, Open("cartrixq.tmp", ChannelMode::kWrite), Write("L 1"), Write("L 2"), Close(),
+        Open("cartrixq.tmp", ChannelMode::kRead), ReadAll(&ignored), Close()}},
+      {"a refused write over a longer content", longer,
+       {refusedWrite, Open("cartrixq.tmp", ChannelMode::kWrite), Write("L 1"), Close(),
+        Open("cartrixq.tmp", ChannelMode::kRead), ReadAll(&ignored), Close()}},
+      {"a refused write over a shorter content", shorter,
+       {refusedWrite, Open("cartrixq.tmp", ChannelMode::kWrite), Write("L 1"), Close(),
+        Open("cartrixq.tmp", ChannelMode::kRead), ReadAll(&ignored), Close()}},
   };
   for (const auto& c : kCases) {
     const auto closing = Run(c.steps, false, c.prepare);
     const auto keeping = Run(c.steps, true, c.prepare);
     EXPECT_EQ(keeping.first, closing.first) << c.what;
     EXPECT_EQ(keeping.second, closing.second) << c.what;
+  }
+}
+
+// A kept Write channel writes over the old content and cuts only what the
+// new records leave of it: the file holds the same bytes at the end of each
+// use as on a host that closes, and whenever it is looked at, the old
+// content or whole records at the start of the new one, as with the cut at
+// the first write. With records written at the close, the cuts left are the
+// uses whose records are shorter than those before; with blocks smaller
+// than the records, a use takes several writes.
+TEST_F(KeptChannelTest, WritingOverTheOldContentCutsOnlyWhatIsLeftOfIt) {
+  std::mt19937 random(20);
+  for (const std::size_t blockSize : {TextFiles::kBlockSize, std::size_t{16}}) {
+    for (int round = 0; round < 40; ++round) {
+      const std::string old =
+          std::string(std::uniform_int_distribution<std::size_t>(0, 3)(random) * 9, 'o');
+      const std::string oldContent = old.empty() ? "" : old + "\r\n";
+      const auto prepare = [&](FakePlatform& fake) {
+        if (!oldContent.empty()) fake.SetFile(kStaging, oldContent);
+      };
+      std::vector<std::string> contents = {oldContent};
+      std::vector<std::string> records;
+      records.reserve(32);  // the steps hold pointers to them
+      std::vector<Step> steps;
+      std::string ignored;
+      const int uses = std::uniform_int_distribution<int>(1, 6)(random);
+      for (int use = 0; use < uses; ++use) {
+        steps.push_back(Open("cartrixq.tmp", ChannelMode::kWrite));
+        std::string content;
+        const int count = std::uniform_int_distribution<int>(0, 4)(random);
+        for (int r = 0; r < count; ++r) {
+          const std::size_t length = std::uniform_int_distribution<std::size_t>(1, 30)(random);
+          records.push_back("L " + std::string(length, static_cast<char>('a' + use)));
+          steps.push_back(Write(records.back().c_str()));
+          content += records.back() + "\r\n";
+        }
+        contents.push_back(content);
+        steps.push_back(Close());
+        steps.push_back(Open("cartrixq.tmp", ChannelMode::kRead));
+        steps.push_back(ReadAll(&ignored));
+        steps.push_back(Close());
+      }
+      const auto closing = Run(steps, false, prepare, nullptr, blockSize);
+      FakePlatform host;
+      host.keepStates = true;
+      const auto keeping = Run(steps, true, prepare, &host, blockSize);
+      EXPECT_EQ(keeping, closing) << round;
+
+      if (blockSize == TextFiles::kBlockSize) {
+        int shorter = 0;
+        for (std::size_t use = 1; use < contents.size(); ++use) {
+          shorter += contents[use].size() < contents[use - 1].size();
+        }
+        EXPECT_EQ(host.calls.cuts, shorter) << round;
+      }
+      for (const auto& state : host.states) {
+        const auto staging = state.find(kStaging);
+        if (staging == state.end()) continue;
+        const std::string& bytes = staging->second;
+        EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << round << ": " << bytes;
+        EXPECT_TRUE(std::any_of(contents.begin(), contents.end(),
+                                [&](const std::string& content) {
+                                  return content.starts_with(bytes);
+                                }))
+            << round << ": " << bytes;
+      }
+    }
   }
 }
 

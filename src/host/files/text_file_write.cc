@@ -45,7 +45,7 @@ void TextFiles::WritePending(Channel& channel) {
 
 void TextFiles::WriteOut(Channel& channel, std::string_view lines) {
   if (channel.cutPending) [[unlikely]] {
-    CutOldContent(channel);
+    CutOldContent(channel, lines.size());
   }
   std::size_t written = 0;
   const HostError error = platform_.Write(channel.handle, lines.data(), lines.size(), &written);
@@ -67,11 +67,11 @@ void TextFiles::DropTorn(Channel& channel, std::size_t taken, int failure) {
       break;
     }
   }
-  // What lies behind is a piece of a line: cut it off. When the host took
-  // nothing since the channel began, the file stays as it was. A refusal of
-  // the cut leaves the file as the failed write left it; the write's failure
-  // is the one reported.
-  if (channel.flushed + taken > keep) {
+  // What lies behind is a piece of a line, or old content that the write
+  // was to go over: cut it off. When the host took nothing since the channel
+  // began, the file stays as it was. A refusal of the cut leaves the file as
+  // the failed write left it; the write's failure is the one reported.
+  if (std::max(channel.flushed + taken, channel.oldEnd) > keep) {
     std::uint64_t position = 0;
     if (platform_.Seek(channel.handle, static_cast<std::int64_t>(keep), false, &position) ==
         HostError::kNone) {
@@ -82,9 +82,13 @@ void TextFiles::DropTorn(Channel& channel, std::size_t taken, int failure) {
 }
 
 // A Write channel has not moved its file position yet: the cut is at 0.
-void TextFiles::CutOldContent(Channel& channel) {
+// One that writes over the old content cuts only what the coming bytes
+// would leave of it.
+void TextFiles::CutOldContent(Channel& channel, std::size_t coming) {
   if (!channel.cutPending) return;
   channel.cutPending = false;
+  if (channel.overwrites && coming >= channel.oldEnd) return;
+  channel.oldEnd = 0;
   const HostError error = platform_.CutAtPosition(channel.handle);
   if (error != HostError::kNone) Drop(channel, FileFailure(FileCall::kWrite, error));
 }
