@@ -16,6 +16,7 @@
 
 #include "driver/run_driver.h"
 #include "host/files/text_file.h"
+#include "host/testing/log_line.h"
 #include "host/windows/control_events.h"
 #include "host/windows/testing/fake_console.h"
 #include "host/windows/testing/test_folder.h"
@@ -25,8 +26,9 @@
 namespace cartrix::host {
 namespace {
 
+using testing::LogLine;
+
 constexpr int kZone = 4;
-const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
 
 // Every file of a folder by its name, with its bytes.
 std::map<std::wstring, std::string> FilesIn(const std::wstring& folder) {
@@ -71,7 +73,7 @@ bool Held(const std::wstring& path) {
   return false;
 }
 
-class KeptZoneFilesTest : public testing::Test {
+class KeptZoneFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.Enter(L"cxkept", ++count_));
@@ -172,7 +174,7 @@ struct Change {
   std::map<std::wstring, std::string> after;
 };
 
-class OtherProgramTest : public KeptZoneFilesTest, public testing::WithParamInterface<Change> {};
+class OtherProgramTest : public KeptZoneFilesTest, public ::testing::WithParamInterface<Change> {};
 
 TEST_P(OtherProgramTest, TheNextCommitSeesWhatAnotherProgramDidToAKeptFile) {
   Commit("ZONE.TXT", "L 1");
@@ -205,7 +207,7 @@ void ReplaceBySameSizeAndTime(const std::wstring& folder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, OtherProgramTest,
-    testing::Values(
+    ::testing::Values(
         Change{"Nothing", [](const std::wstring&) {}, "true", {{L"ZONE.TXT", "L 1\r\nL 2\r\n"}}},
         Change{"RenamedAway",
                [](const std::wstring& folder) {
@@ -245,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ::CloseHandle(file);
                },
                ": > ZONE.TXT", {{L"ZONE.TXT", "L 2\r\n"}}}),
-    [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 // Under Wine, which would keep a removed file's name and facts until the
 // kept handle's close and then take the records written since with it, a
@@ -286,7 +288,7 @@ struct LettingGo {
   bool secondHeld;
 };
 
-class LettingGoTest : public KeptZoneFilesTest, public testing::WithParamInterface<LettingGo> {};
+class LettingGoTest : public KeptZoneFilesTest, public ::testing::WithParamInterface<LettingGo> {};
 
 TEST_P(LettingGoTest, KeptFilesGoBeforeACallThatOthersCouldTellThemFrom) {
   MakeFile(Path(L"other.txt"), "x\r\n");
@@ -308,7 +310,7 @@ FileHandle HandleNumber(HANDLE handle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, LettingGoTest,
-    testing::Values(
+    ::testing::Values(
         LettingGo{"Wait",
                   [](WindowsPlatform& platform) {
                     EXPECT_EQ(platform.Wait(std::chrono::milliseconds(0)), HostError::kNone);
@@ -372,15 +374,15 @@ INSTANTIATE_TEST_SUITE_P(
                     platform.Close(handle);
                   },
                   true, true}),
-    [](const testing::TestParamInfo<LettingGo>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LettingGo>& info) { return std::string(info.param.name); });
 
 // The log of a run into two zones: its first zone's file is written at the
 // change to the second.
 void WriteLog(const std::wstring& path, const std::string& lastZone) {
-  MakeFile(path, kPrefix + "You have entered Antonica.\r\n" + kPrefix + "You say, \"BEGIN PATH\"\r\n" +
-                     kPrefix + "Your location is 1.00, 2.00, 3.00.  Your orientation is 1\r\n" +
-                     kPrefix + "Your location is 4.00, 5.00, 6.00.  Your orientation is 1\r\n" +
-                     kPrefix + "You have entered " + lastZone + ".\r\n");
+  MakeFile(path, LogLine("You have entered Antonica.") + LogLine("You say, \"BEGIN PATH\"") +
+                     LogLine("Your location is 1.00, 2.00, 3.00.  Your orientation is 1") +
+                     LogLine("Your location is 4.00, 5.00, 6.00.  Your orientation is 1") +
+                     LogLine("You have entered " + lastZone + "."));
 }
 
 const char kAntonica[] = "L  1,  3,  2,  4,  6,  5,  240,  160,  0\r\n";
@@ -427,10 +429,10 @@ TEST(FailedRunKeepingTest, ARunThatFailsLetsItsKeptFilesGo) {
   ASSERT_TRUE(folder.Enter(L"cxkeptfail", 1));
   const std::wstring log = folder.path() + L"\\LOG.TXT";
   WriteLog(log, "CON");
-  const std::string more = kPrefix + "You say, \"BEGIN PATH\"\r\n" + kPrefix +
-                           "Your location is 7.00, 8.00, 9.00.  Your orientation is 1\r\n" +
-                           kPrefix + "Your location is 1.00, 1.00, 1.00.  Your orientation is 1\r\n" +
-                           kPrefix + "You have entered Everfrost.\r\n";
+  const std::string more = LogLine("You say, \"BEGIN PATH\"") +
+                           LogLine("Your location is 7.00, 8.00, 9.00.  Your orientation is 1") +
+                           LogLine("Your location is 1.00, 1.00, 1.00.  Your orientation is 1") +
+                           LogLine("You have entered Everfrost.");
   const HANDLE append = ::CreateFileW(log.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(append, INVALID_HANDLE_VALUE);
