@@ -15,13 +15,22 @@ inline constexpr std::int64_t kLogLineTime = 1354411987;
 inline constexpr std::string_view kLogLineLocalTime = "[Sun Dec 02 12:33:07 2012] ";
 
 // The prefix, "(1354411987)[Sun Dec 02 12:33:07 2012] " by default.
+// (Built by appends: GCC 12 warns of a joined temporary's copy in some
+// optimised builds.)
 inline std::string LogLinePrefix(std::int64_t unixTime = kLogLineTime) {
-  return "(" + std::to_string(unixTime) + ")" + std::string(kLogLineLocalTime);
+  std::string prefix = "(";
+  prefix += std::to_string(unixTime);
+  prefix += ')';
+  prefix += kLogLineLocalTime;
+  return prefix;
 }
 
 // A whole line: the prefix, the text, CR LF.
 inline std::string LogLine(std::string_view text, std::int64_t unixTime = kLogLineTime) {
-  return LogLinePrefix(unixTime) + std::string(text) + "\r\n";
+  std::string line = LogLinePrefix(unixTime);
+  line += text;
+  line += "\r\n";
+  return line;
 }
 
 }  // namespace cartrix::host::testing
