@@ -129,6 +129,12 @@ std::optional<Volume::Entry> DriveView::LongNameEntry(const std::string& folder,
 std::optional<Volume::Entry> DriveView::Find(const std::string& folder,
                                              std::string_view component) {
   if (component.find_first_of("*?") != std::string_view::npos) return std::nullopt;
+  // An alias the table gave stays its entry's while the entry is there, as
+  // a short name does on Windows: a file that another program makes later
+  // under the alias text as its own name does not take it over.
+  if (IsAliasForm(component)) {
+    if (std::optional<Volume::Entry> entry = KnownEntry(folder, component)) return entry;
+  }
   if (volume_.ProbeName(folder, component) != Volume::Probe::kNone) {
     if (std::optional<Volume::Entry> entry = LongNameEntry(folder, component)) return entry;
   } else if (!IsAliasForm(component)) {
@@ -157,8 +163,8 @@ std::optional<Volume::Entry> DriveView::KnownEntry(const std::string& folder,
   const auto kept = tables_.find(UpperCase(folder));
   if (kept == tables_.end() || kept->second.stale) return std::nullopt;
   const std::string* name = kept->second.table->Find(component);
-  if (name == nullptr || *name != component) return std::nullopt;
-  const Volume::Probe probe = volume_.ProbeName(folder, component);
+  if (name == nullptr || (*name != component && !IsAliasForm(component))) return std::nullopt;
+  const Volume::Probe probe = volume_.ProbeName(folder, *name);
   if (probe != Volume::Probe::kFile && probe != Volume::Probe::kFolder) return std::nullopt;
   return Volume::Entry{*name, probe == Volume::Probe::kFolder};
 }
@@ -312,13 +318,10 @@ std::optional<DriveView::Guess> DriveView::GuessPath(std::string_view dosName) {
     guess.leaf = std::string(leaf);
     guess.ownName = true;
   } else {
-    // No entry answers to the alias text itself, and the table knows whose
-    // alias it is without a new listing.
+    // The table knows whose alias it is without a new listing; a file made
+    // since under the alias text as its own name does not take it over.
     const auto kept = tables_.find(UpperCase(guess.folder));
-    if (kept == tables_.end() || kept->second.stale ||
-        volume_.ProbeName(guess.folder, leaf) != Volume::Probe::kNone) {
-      return std::nullopt;
-    }
+    if (kept == tables_.end() || kept->second.stale) return std::nullopt;
     const std::string* name = kept->second.table->Find(leaf);
     if (name == nullptr) return std::nullopt;
     guess.leaf = *name;

@@ -49,8 +49,9 @@ class DriveView {
   // The real path that an absolute DOS name's file most likely has, found
   // without asking the file system for the file's spelling: its folders as
   // Resolve finds them, and the last component as it stands (ownName) or, for
-  // an alias that no entry of the folder answers to by its own name, the
-  // long name that the folder's table, up to date, gives it. Whoever opens
+  // an alias, the name of the entry that the folder's table, up to date,
+  // gives it (a file made later under the alias text as its own name does
+  // not take it over, as Resolve finds too). Whoever opens
   // the path must check that the file opened bears the last name exactly
   // (the file system may have found it in another letter case, or by a short
   // name of its own) and use Resolve otherwise. A file system that finds
@@ -105,7 +106,8 @@ class DriveView {
   std::optional<Volume::Entry> Find(const std::string& folder, std::string_view component);
   // The entry of folder that the file system holds (as it tells by a
   // probe) under the very name the folder's table, up to date with the
-  // run's own changes, lists: the file system finds a name in its own
+  // run's own changes, lists for component (the component itself, or the
+  // entry an alias stands for): the file system finds a name in its own
   // spelling before any other. Nothing when the view cannot tell so.
   std::optional<Volume::Entry> KnownEntry(const std::string& folder, std::string_view component);
   // The entry the volume finds under name, when that is its long name.

@@ -372,12 +372,55 @@ TEST_P(DriveViewTest, GuessesNameTheFileOrNothing) {
     EXPECT_EQ(guess->ownName, c.ownName) << c.dosName;
     EXPECT_EQ(guess->folder, "Z:\\Games\\Maps") << c.dosName;
   }
-  // An alias text that a file bears as its own name, or a table the run's
-  // own change made out of date: Resolve decides.
-  volume.Add("Z:\\Games\\Maps", {"ZETARU~1.TXT", false, ""});
-  EXPECT_FALSE(view->GuessPath(maps + "ZETARU~1.TXT").has_value());
+  // A table the run's own change made out of date: Resolve decides.
   view->Added("Z:\\Games\\Maps");
   EXPECT_FALSE(view->GuessPath(maps + "FOREST~1.TXT").has_value());
+}
+
+// On Windows a file's short name stays its own while the file is there:
+// another program cannot make a file under that name (the name opens the
+// file that has it), and the name goes only with the file. So an alias the
+// view gave keeps designating its entry when a file whose own name is the
+// alias text turns up later, by every way the view answers; once the entry is
+// gone, the alias text is the other file's own name.
+TEST_P(DriveViewTest, AnAliasStaysItsEntrysWhenAFileOfThatNameTurnsUpLater) {
+  volume.probes = true;
+  const std::string maps = "Z:\\Games\\Maps";
+  const std::string dosName = "Z:\\GAMES\\MAPS\\ZETARU~1.TXT";
+  ASSERT_EQ(view->ShortPath("Zeta Ruins.txt"), dosName);  // the folder's table is there
+  // The guess is the path that the opener tries first; where no file is
+  // there, it falls back to Resolve (the guess is no own name).
+  const auto answers = [&](const std::string& when, const std::string& path,
+                           const std::string& guessed) {
+    DriveView::Resolved resolved;
+    ASSERT_EQ(view->Resolve(dosName, &resolved), HostError::kNone) << when;
+    EXPECT_EQ(resolved.path, path) << when;
+    EXPECT_TRUE(resolved.exists) << when;
+    const std::optional<DriveView::Guess> guess = view->GuessPath(dosName);
+    ASSERT_TRUE(guess.has_value()) << when;
+    EXPECT_EQ(guess->path, guessed) << when;
+    EXPECT_FALSE(guess->ownName) << when;
+    EXPECT_EQ(view->ShortPath("ZETARU~1.TXT"), dosName) << when;
+  };
+  const std::string zeta = maps + "\\Zeta Ruins.txt";
+  answers("before", zeta, zeta);
+  for (const std::string made : {"ZETARU~1.TXT", "zetaru~1.txt"}) {
+    volume.Add(maps, {made, false, ""});
+    answers("with " + made + " made by another program", zeta, zeta);
+    volume.Remove(maps, made);
+  }
+  volume.Add(maps, {"ZETARU~1.TXT", false, ""});
+  volume.Remove(maps, "Zeta Ruins.txt");
+  answers("its entry gone", maps + "\\ZETARU~1.TXT", zeta);
+  // A view that lists the folder after both were there gives the alias text
+  // to the file of that name, and the other entry an alias of its own.
+  volume.Add(maps, {"Zeta Ruins.txt", false, ""});
+  DriveView later(volume, "Z:\\games\\MAPS");
+  EXPECT_EQ(later.ShortPath("ZETARU~1.TXT"), dosName);
+  EXPECT_EQ(later.ShortPath("Zeta Ruins.txt"), "Z:\\GAMES\\MAPS\\ZETARU~2.TXT");
+  DriveView::Resolved resolved;
+  ASSERT_EQ(later.Resolve(dosName, &resolved), HostError::kNone);
+  EXPECT_EQ(resolved.path, maps + "\\ZETARU~1.TXT");
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, DriveViewTest, testing::Bool(),
