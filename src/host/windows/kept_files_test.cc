@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,6 +249,38 @@ INSTANTIATE_TEST_SUITE_P(
                },
                ": > ZONE.TXT", {{L"ZONE.TXT", "L 2\r\n"}}}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+// The alias of a long-named zone file stays that file's, as its short name
+// would on Windows, when another program makes a file under the alias text
+// as its own name between two commits: the next commit, into a kept file or
+// a file opened anew, appends to the long-named file and leaves the other
+// alone.
+class AliasTakenTest : public KeptZoneFilesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AliasTakenTest, AZoneFilesAliasIsNotTakenOverByAFileMadeLaterUnderItsText) {
+  MakeFile(Path(L"Thundering Steppes.txt"), "L 0\r\n");
+  const std::optional<std::string> alias = platform->ShortPath("Thundering Steppes.txt");
+  ASSERT_TRUE(alias.has_value());
+  const std::string leaf = alias->substr(alias->rfind('\\') + 1);
+  ASSERT_EQ(leaf, "THUNDE~1.TXT");
+  Commit(leaf, "L 1");
+  if (!GetParam()) files->CloseAll();
+  MakeFile(Path(L"THUNDE~1.TXT"), "P other\r\n");
+  if (FilesIn(folder_.path()).size() != 2) {
+    GTEST_SKIP() << "the file system gave the long-named file that short name of its own";
+  }
+  Commit(leaf, "L 2");
+  files->CloseAll();
+  EXPECT_EQ(FilesIn(folder_.path()),
+            (std::map<std::wstring, std::string>{
+                {L"Thundering Steppes.txt", "L 0\r\nL 1\r\nL 2\r\n"},
+                {L"THUNDE~1.TXT", "P other\r\n"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commits, AliasTakenTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "IntoTheKeptFile" : "IntoAFileOpenedAnew");
+                         });
 
 // Under Wine, which would keep a removed file's name and facts until the
 // kept handle's close and then take the records written since with it, a
