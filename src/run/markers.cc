@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "host/find_byte.h"
+
 namespace cartrix::run {
 namespace {
 
@@ -50,13 +52,13 @@ MarkerPositions FindMarkers(std::string_view line) {
   MarkerPositions current;  // the say sentences in their current form
   const char* const bytes = line.data();
   const std::size_t size = line.size();
-  // A prefix can stand only where all of it fits; its "]" is looked for with
-  // memchr, as a log line holds few of them.
+  // A prefix can stand only where all of it fits; its "]" is looked for by
+  // the host's byte search, as a log line holds few of them.
   std::size_t at = 0;
   while (size - at >= kPrefix.size()) {
-    const void* const bracket = std::memchr(bytes + at, ']', size - at - (kPrefix.size() - 1));
+    const char* const bracket = host::FindByte(bytes + at, size - at - (kPrefix.size() - 1), ']');
     if (bracket == nullptr) break;
-    at = static_cast<std::size_t>(static_cast<const char*>(bracket) - bytes);
+    at = static_cast<std::size_t>(bracket - bytes);
     if (std::memcmp(bytes + at + 1, kPrefix.data() + 1, kPrefix.size() - 1) != 0) {
       ++at;
       continue;
