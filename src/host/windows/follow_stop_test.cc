@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "driver/run_driver.h"
+#include "host/testing/log_line.h"
 #include "host/windows/control_events.h"
 #include "host/windows/testing/fake_console.h"
 #include "host/windows/testing/test_folder.h"
@@ -21,8 +22,6 @@
 
 namespace cartrix::host {
 namespace {
-
-const std::string kPrefix = "(1354411987)[Sun Dec 02 12:33:07 2012] ";
 
 std::string Contents(const std::wstring& path) {
   std::ifstream file(std::filesystem::path(path), std::ios::binary);
@@ -34,7 +33,7 @@ void WriteFile(const std::wstring& path, const std::string& bytes) {
   file << bytes;
 }
 
-class FollowStopTest : public testing::TestWithParam<DWORD> {
+class FollowStopTest : public ::testing::TestWithParam<DWORD> {
  protected:
   void SetUp() override { ASSERT_TRUE(folder_.Enter(L"cxfollow", static_cast<int>(GetParam()))); }
   void TearDown() override { folder_.Leave(); }
@@ -44,9 +43,10 @@ class FollowStopTest : public testing::TestWithParam<DWORD> {
 
 TEST_P(FollowStopTest, FilesThePendingRecordsAndEndsWithZero) {
   WriteFile(folder_.path() + L"\\LOG.TXT",
-            kPrefix + "You have entered Antonica.\r\n" + kPrefix + "You say, \"BEGIN PATH\"\r\n" +
-                kPrefix + "Your location is 1.00, 2.00, 3.00.  Your orientation is 1\r\n" +
-                kPrefix + "Your location is 4.00, 5.00, 6.00.  Your orientation is 1\r\n");
+            testing::LogLine("You have entered Antonica.") +
+                testing::LogLine("You say, \"BEGIN PATH\"") +
+                testing::LogLine("Your location is 1.00, 2.00, 3.00.  Your orientation is 1") +
+                testing::LogLine("Your location is 4.00, 5.00, 6.00.  Your orientation is 1"));
   FakeConsole console;
   console.processes = 1;  // alone on the console, as from Explorer
   console.inputs = {ConsoleDevice::Input::kKeyPress};
@@ -74,9 +74,9 @@ TEST_P(FollowStopTest, FilesThePendingRecordsAndEndsWithZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ControlEvents, FollowStopTest,
-                         testing::Values(CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT,
-                                         CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT),
-                         [](const testing::TestParamInfo<DWORD>& info) -> std::string {
+                         ::testing::Values(CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT,
+                                           CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT),
+                         [](const ::testing::TestParamInfo<DWORD>& info) -> std::string {
                            switch (info.param) {
                              case CTRL_C_EVENT:
                                return "CtrlC";
