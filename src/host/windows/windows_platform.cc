@@ -260,12 +260,7 @@ bool WindowsPlatform::TakeKept(std::string_view dosName, FileHandle* handle) {
 
 HostError WindowsPlatform::Keep(FileHandle handle, std::string_view dosName) {
   if (!readWrite_.contains(handle)) return Close(handle);
-  const auto same = std::find_if(kept_.begin(), kept_.end(),
-                                 [&](const Kept& each) { return each.dosName == dosName; });
-  if (same != kept_.end()) {
-    Close(same->handle);
-    kept_.erase(same);
-  }
+  DropKeptNamed(dosName);
   if (kept_.size() == kMostKept) {
     Close(kept_.front().handle);
     kept_.erase(kept_.begin());
